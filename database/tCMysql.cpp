@@ -1,0 +1,290 @@
+// tCMysql: a MySQL connection on the client library's 5.x interface.
+#include "database/tCMysql.h"
+
+#include <mysql.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Failure texts.  Each is "<prefix><client library's text>\n"; the buffer
+// bounds the whole, so an error text of any length is cut, never overrun.
+constexpr const char kConnectFail[] = "real_connect fail:\t";
+constexpr const char kWriteFail[] = "write_real_query fail:\t";
+constexpr const char kReadFail[] = "read_real_query fail:\t";
+constexpr const char kStoreFail[] = "An error has occurred! The error is:\t";
+constexpr const char kNoResult[] = "No error here,just a non-SELECT statment...\n";
+
+void record(char (&szErr)[1024], const char* pPrefix, MYSQL* pMysql) {
+  std::snprintf(szErr, sizeof szErr, "%s%s\n", pPrefix, mysql_error(pMysql));
+}
+
+// A null statement is sent as an empty one; the server refuses it with its
+// own message instead of the client taking the length of a null pointer.
+const char* statementText(const char* pSql) { return pSql != nullptr ? pSql : ""; }
+
+// Reads and drops the result set the connection has just announced, if any,
+// row by row (without buffering it whole).  Returns false when the server or
+// the connection reported an error on the way.
+bool discardCurrent(MYSQL* pMysql) {
+  if (mysql_field_count(pMysql) == 0) return true;
+  MYSQL_RES* pRes = mysql_use_result(pMysql);
+  if (pRes == nullptr) return false;
+  // Fetching to the end (rather than letting mysql_free_result skip the
+  // rows) also reads the server status that says whether more results
+  // follow.
+  while (mysql_fetch_row(pRes) != nullptr) {
+  }
+  bool bOk = mysql_errno(pMysql) == 0;
+  mysql_free_result(pRes);
+  return bOk;
+}
+
+// Reads and drops every result still pending after the current one (a
+// procedure call ends with a status result, and may return rows before it;
+// several statements in one text each give one).  Without this the next
+// statement would be refused as out of sync.  Returns false on an error.
+bool discardMore(MYSQL* pMysql) {
+  while (mysql_more_results(pMysql)) {
+    int nNext = mysql_next_result(pMysql);
+    if (nNext > 0) return false;
+    if (nNext < 0) break;
+    if (!discardCurrent(pMysql)) return false;
+  }
+  return true;
+}
+
+// Handles live in the object's own block (mysql_init on given storage), so
+// that a handle can be reset in place: the address copies share stays valid.
+MYSQL* newHandle() {
+  void* pBlock = std::malloc(sizeof(MYSQL));
+  if (pBlock == nullptr) return nullptr;
+  MYSQL* pMysql = mysql_init(static_cast<MYSQL*>(pBlock));
+  if (pMysql == nullptr) std::free(pBlock);
+  return pMysql;
+}
+
+void closeHandle(MYSQL* pMysql) {
+  mysql_close(pMysql);  // leaves our block to us
+  std::free(pMysql);
+}
+
+// Makes a handle whose connection was lost ready for a new connect at the
+// same address.  The client library keeps the strings of the last connect
+// (host, user, server version, ...) until mysql_close and would simply drop
+// them on a second connect; closing and initialising the block again frees
+// them.  The character set chosen when the handle was made is set again, so
+// the handle connects as it did before.  False only when the client library
+// runs out of memory initialising the block again.
+bool resetHandle(MYSQL* pMysql) {
+  char* pCharset = nullptr;
+  std::string oCharset;
+  if (mysql_get_option(pMysql, MYSQL_SET_CHARSET_NAME, &pCharset) == 0 && pCharset != nullptr) {
+    oCharset = pCharset;
+  }
+  mysql_close(pMysql);
+  if (mysql_init(pMysql) == nullptr) return false;
+  if (!oCharset.empty()) mysql_options(pMysql, MYSQL_SET_CHARSET_NAME, oCharset.c_str());
+  return true;
+}
+
+}  // namespace
+
+tCMysql::tCMysql()
+    : m_pMysql(nullptr), m_pRes(nullptr), m_nRowNum(0), m_nFieldNum(0), m_szErr(), m_Row(nullptr) {}
+
+tCMysql::~tCMysql() {
+  _DropResult();
+  _DropConnection();
+}
+
+tCMysql::tCMysql(const tCMysql& oRight)
+    : m_pMysql(oRight.m_pMysql),
+      m_pRes(oRight.m_pRes),
+      m_nRowNum(oRight.m_nRowNum),
+      m_nFieldNum(oRight.m_nFieldNum),
+      m_Row(oRight.m_Row),
+      m_oConnShare(oRight.m_oConnShare),
+      m_oResShare(oRight.m_oResShare) {
+  std::memcpy(m_szErr, oRight.m_szErr, sizeof m_szErr);
+}
+
+tCMysql& tCMysql::operator=(const tCMysql& oRight) {
+  if (&oRight == this) return *this;
+  // When both already share the same handles, oRight's shares keep them
+  // alive while ours are dropped and joined again.
+  _DropResult();
+  _DropConnection();
+  m_pMysql = oRight.m_pMysql;
+  m_pRes = oRight.m_pRes;
+  m_nRowNum = oRight.m_nRowNum;
+  m_nFieldNum = oRight.m_nFieldNum;
+  std::memcpy(m_szErr, oRight.m_szErr, sizeof m_szErr);
+  m_Row = oRight.m_Row;
+  m_oConnShare.join(oRight.m_oConnShare);
+  m_oResShare.join(oRight.m_oResShare);
+  return *this;
+}
+
+void tCMysql::_DropResult() {
+  // A handle that carries no count (never shared) is this object's alone.
+  bool bLast = m_oResShare.held() ? m_oResShare.leave() : true;
+  if (bLast && m_pRes != nullptr) mysql_free_result(m_pRes);
+  m_pRes = nullptr;
+}
+
+void tCMysql::_DropConnection() {
+  bool bLast = m_oConnShare.held() ? m_oConnShare.leave() : true;
+  if (bLast && m_pMysql != nullptr) closeHandle(m_pMysql);
+  m_pMysql = nullptr;
+}
+
+int tCMysql::Login(const char* pHost, const char* pUser, const char* pPassword,
+                   const char* pDbName, const char* pCharset, unsigned int nPort,
+                   const char* pUnixSocket, unsigned int nClientFlag) {
+  if (m_pMysql != nullptr && mysql_ping(m_pMysql) == 0) return 1;
+  if (m_pMysql == nullptr) {
+    MYSQL* pMysql = newHandle();
+    if (pMysql == nullptr) return 0;
+    m_pMysql = pMysql;
+    m_oConnShare.start();
+    if (pCharset != nullptr && pCharset[0] != '\0') {
+      mysql_options(m_pMysql, MYSQL_SET_CHARSET_NAME, pCharset);
+    }
+  } else {
+    // A held handle whose ping failed is connected again at the same
+    // address, so copies sharing it see the new connection too.
+    resetHandle(m_pMysql);
+  }
+  if (mysql_real_connect(m_pMysql, pHost, pUser, pPassword, pDbName, nPort, pUnixSocket,
+                         nClientFlag) != nullptr) {
+    return 1;
+  }
+  record(m_szErr, kConnectFail, m_pMysql);
+  _DropConnection();
+  return 0;
+}
+
+int tCMysql::Logout() {
+  _DropResult();
+  _DropConnection();
+  m_Row = nullptr;
+  m_nRowNum = 0;
+  m_nFieldNum = 0;
+  return 1;
+}
+
+int tCMysql::CheckConnect() {
+  if (m_pMysql == nullptr) return 0;
+  return mysql_ping(m_pMysql) == 0 ? 1 : 0;
+}
+
+int tCMysql::QueryWrite(const char* pSql) {
+  if (m_pMysql == nullptr) return 0;
+  const char* pText = statementText(pSql);
+  if (mysql_send_query(m_pMysql, pText, static_cast<unsigned long>(std::strlen(pText))) != 0 ||
+      mysql_read_query_result(m_pMysql) != 0) {
+    record(m_szErr, kWriteFail, m_pMysql);
+    return 0;
+  }
+  // A statement that returned rows (a SELECT given here) must not leave
+  // them unread, or the next statement is refused as out of sync.
+  if (!discardCurrent(m_pMysql) || !discardMore(m_pMysql)) {
+    record(m_szErr, kWriteFail, m_pMysql);
+    return 0;
+  }
+  return 1;
+}
+
+int tCMysql::QueryRead(const char* pSql) {
+  if (m_pMysql == nullptr) return 0;
+  FreeResult();
+  const char* pText = statementText(pSql);
+  if (mysql_real_query(m_pMysql, pText, static_cast<unsigned long>(std::strlen(pText))) != 0) {
+    record(m_szErr, kReadFail, m_pMysql);
+    return 0;
+  }
+  return _StoreResult();
+}
+
+int tCMysql::QueryReadProc(const char* pSql, const char* pSelect) {
+  if (m_pMysql == nullptr) return 0;
+  FreeResult();
+  const char* pText = statementText(pSql);
+  if (mysql_real_query(m_pMysql, pText, static_cast<unsigned long>(std::strlen(pText))) != 0) {
+    record(m_szErr, kReadFail, m_pMysql);
+    return 0;
+  }
+  // Every result of the call (rows the procedure returned, its closing
+  // status) is consumed before the select, which would otherwise be refused
+  // as out of sync.
+  if (!discardCurrent(m_pMysql) || !discardMore(m_pMysql)) {
+    record(m_szErr, kReadFail, m_pMysql);
+    return 0;
+  }
+  if (pSelect == nullptr) return 1;
+  // A failed select is reported with the server's reason, not as a
+  // statement that merely yields no rows.
+  if (mysql_query(m_pMysql, pSelect) != 0) {
+    record(m_szErr, kReadFail, m_pMysql);
+    return 0;
+  }
+  return _StoreResult();
+}
+
+int tCMysql::_StoreResult() {
+  MYSQL_RES* pRes = mysql_store_result(m_pMysql);
+  if (pRes != nullptr) {
+    m_pRes = pRes;
+    m_oResShare.start();
+    m_nRowNum = static_cast<int>(static_cast<std::uint32_t>(mysql_num_rows(pRes)));
+    m_nFieldNum = static_cast<int>(mysql_num_fields(pRes));
+    if (!discardMore(m_pMysql)) {
+      record(m_szErr, kReadFail, m_pMysql);
+      FreeResult();
+      return 0;
+    }
+    return 1;
+  }
+  if (mysql_field_count(m_pMysql) == 0) {
+    if (!discardMore(m_pMysql)) {
+      record(m_szErr, kReadFail, m_pMysql);
+      return 0;
+    }
+    std::snprintf(m_szErr, sizeof m_szErr, "%s", kNoResult);
+    return 0;
+  }
+  record(m_szErr, kStoreFail, m_pMysql);
+  return 0;
+}
+
+int tCMysql::GetRow() {
+  m_Row = m_pRes != nullptr ? mysql_fetch_row(m_pRes) : nullptr;
+  return 1;
+}
+
+int tCMysql::GetRowNum() { return m_nRowNum; }
+
+int tCMysql::GetFieldNum() { return m_nFieldNum; }
+
+void tCMysql::FreeResult() {
+  _DropResult();
+  m_Row = nullptr;
+  m_nRowNum = 0;
+  m_nFieldNum = 0;
+}
+
+int tCMysql::Begin() {
+  if (!QueryWrite("SET AUTOCOMMIT=0")) return 0;
+  return QueryWrite("START TRANSACTION") ? 1 : 0;
+}
+
+int tCMysql::Commit() { return QueryWrite("COMMIT") ? 1 : 0; }
+
+int tCMysql::Rollback() { return QueryWrite("ROLLBACK") ? 1 : 0; }
+
+char* tCMysql::GetErrorStr() { return m_szErr; }
