@@ -1,0 +1,952 @@
+// Tests of tCTcp over real loopback sockets (127.0.0.1, free ports).  The
+// other side of each exchange is made with the system calls directly.
+#include "tCTcp/tCTcp.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netdb.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/net_test_util.h"
+
+using namespace net_test;
+
+namespace {
+
+// GBK bytes of the Chinese messages.
+const std::string kGbkNoPeer =  // 获取对方主机名出错！\n
+    "\xBB\xF1\xC8\xA1\xB6\xD4\xB7\xBD\xD6\xF7\xBB\xFA\xC3\xFB\xB3\xF6\xB4\xED\xA3\xA1\n";
+const std::string kGbkNoHostName = "\xBB\xF1\xC8\xA1\xD6\xF7\xBB\xFA\xC3\xFB\xB3\xF6\xB4\xED\n";
+const std::string kGbkNoHostAddr =
+    "\xBB\xF1\xC8\xA1\xD6\xF7\xBB\xFA\xB5\xD8\xD6\xB7\xB3\xF6\xB4\xED\n";
+
+std::string fmt(const char* f, int v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+int timeoutMs(int fd, int opt) {
+  timeval tv{};
+  socklen_t len = sizeof tv;
+  if (getsockopt(fd, SOL_SOCKET, opt, &tv, &len) != 0) return -1;
+  return static_cast<int>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
+}
+
+bool isNonBlocking(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
+
+// An object holding a client socket connected to a raw listener, and the
+// raw accepted end.
+struct Pair {
+  int lfd = -1, port = 0, peer = -1;
+  tCTcp client;
+  Pair() {
+    lfd = boundSocket(SOCK_STREAM, &port);
+    EXPECT_EQ(client.Open(), 1);
+    EXPECT_EQ(client.Connect("127.0.0.1", port, 0), 1);
+    peer = acceptWithin(lfd);
+    EXPECT_GE(peer, 0);
+  }
+  ~Pair() {
+    if (peer >= 0) close(peer);
+    close(lfd);
+  }
+};
+
+}  // namespace
+
+// ---- Statics, life cycle, options -------------------------------------------
+
+TEST(tCTcpStatics, ValuesAndTransfersReadTheVariable) {
+  EXPECT_EQ(tCTcp::SOCK_ERROR, -100);
+  EXPECT_EQ(tCTcp::SOCK_TIMEOUT, -101);
+  tCTcp t;
+  ASSERT_EQ(t.Open(), 1);  // open, never connected: every send fails
+  char b = 'x';
+  EXPECT_EQ(t.Send(&b, 1, 0), -100);
+  tCTcp::SOCK_ERROR = -7;
+  EXPECT_EQ(t.Send(&b, 1, 0), -7);
+  {
+    CaptureStdout out;
+    EXPECT_EQ(t.Sendn(&b, 1, 0), -7);
+    EXPECT_EQ(out.take(), "send failed! \n");
+  }
+  tCTcp::SOCK_ERROR = -100;
+}
+
+TEST(tCTcpLifecycle, OpenCloseAndDescriptors) {
+  const int before = openFds();
+  {
+    tCTcp t;
+    EXPECT_EQ(t.GetHandle(), -1);
+    EXPECT_EQ(t.Close(), 1);
+    ASSERT_EQ(t.Open(), 1);
+    const int fd = t.GetHandle();
+    EXPECT_NE(fd, -1);
+    EXPECT_EQ(openFds(), before + 1);
+    EXPECT_EQ(timeoutMs(fd, SO_SNDTIMEO), 2000);
+    EXPECT_EQ(timeoutMs(fd, SO_RCVTIMEO), 2000);
+    int type = 0;
+    socklen_t len = sizeof type;
+    ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len), 0);
+    EXPECT_EQ(type, SOCK_STREAM);
+    EXPECT_EQ(t.Close(), 1);
+    EXPECT_EQ(t.GetHandle(), -1);
+    EXPECT_FALSE(fdIsOpen(fd));
+    EXPECT_EQ(t.Close(), 1);
+    ASSERT_EQ(t.Open(), 1);  // reopen after close; the destructor closes it
+  }
+  EXPECT_EQ(openFds(), before);
+}
+
+TEST(tCTcpLifecycle, OpenWithoutDescriptorsLeft) {
+  tCTcp t;
+  CaptureStdout out;
+  {
+    NoNewDescriptors full;
+    EXPECT_EQ(t.Open(), 0);
+  }
+  EXPECT_EQ(t.GetHandle(), -1);
+  EXPECT_EQ(out.take(), "");
+  EXPECT_EQ(t.Open(), 1);
+}
+
+// Open sets the time-outs through the virtual interface, and GetHostAddr
+// asks GetHostName through it.
+class RecordingTcp : public tCTcp {
+ public:
+  std::vector<std::string> calls;
+  std::function<int(char*)> hostName;
+  int SetSendTimeout(int n) const override {
+    const_cast<RecordingTcp*>(this)->calls.push_back("send " + std::to_string(n));
+    return tCTcp::SetSendTimeout(n);
+  }
+  int SetRecvTimeout(int n) const override {
+    const_cast<RecordingTcp*>(this)->calls.push_back("recv " + std::to_string(n));
+    return tCTcp::SetRecvTimeout(n);
+  }
+  int GetHostName(char* p) const override { return hostName ? hostName(p) : tCTcp::GetHostName(p); }
+};
+
+TEST(tCTcpVirtual, OpenAndGetHostAddrCallThroughTheTable) {
+  RecordingTcp t;
+  ASSERT_EQ(t.Open(), 1);
+  EXPECT_EQ(t.calls, (std::vector<std::string>{"send 2000000", "recv 2000000"}));
+
+  char addr[256] = "x\n";
+  t.hostName = [](char* p) { return std::strcpy(p, "localhost"), 1; };
+  EXPECT_EQ(t.GetHostAddr(addr), 1);
+  EXPECT_EQ(std::string(addr), "x\n127.0.0.1\t\n");
+
+  t.hostName = [](char*) { return 0; };
+  {
+    CaptureStdout out;
+    EXPECT_EQ(t.GetHostAddr(addr), 0);
+    EXPECT_EQ(out.take(), kGbkNoHostName);
+  }
+  t.hostName = [](char* p) { return std::strcpy(p, "no-such-host.invalid"), 1; };
+  {
+    CaptureStdout out;
+    EXPECT_EQ(t.GetHostAddr(addr), 0);
+    EXPECT_EQ(out.take(), kGbkNoHostAddr);
+  }
+  EXPECT_EQ(std::string(addr), "x\n127.0.0.1\t\n");  // unchanged by the failures
+}
+
+TEST(tCTcpOptions, TimeoutsAreMicrosecondsCutToMilliseconds) {
+  struct Case {
+    int nTimeout, ms;
+  } cases[] = {{1500, 1}, {999, 0}, {1000, 1}, {2000000, 2000}, {1234567, 1234}, {INT_MAX, 2147483}};
+  tCTcp t;
+  ASSERT_EQ(t.Open(), 1);
+  // The kernel keeps a time-out in its own clock ticks and reads it back
+  // rounded up to one: below the next tick, never below the value set.
+  const int tickMs = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nTimeout);
+    EXPECT_EQ(t.SetSendTimeout(c.nTimeout), 1);
+    EXPECT_EQ(t.SetRecvTimeout(c.nTimeout), 1);
+    for (int opt : {SO_SNDTIMEO, SO_RCVTIMEO}) {
+      const int got = timeoutMs(t.GetHandle(), opt);
+      if (c.ms == 0) {
+        EXPECT_EQ(got, 0);  // no limit
+      } else {
+        EXPECT_GE(got, c.ms);
+        EXPECT_LT(got, c.ms + tickMs);
+      }
+    }
+  }
+  int on = 0;
+  socklen_t len = sizeof on;
+  EXPECT_EQ(t.SetReuseAddr(), 1);
+  ASSERT_EQ(getsockopt(t.GetHandle(), SOL_SOCKET, SO_REUSEADDR, &on, &len), 0);
+  EXPECT_NE(on, 0);
+}
+
+TEST(tCTcpDeathTest, Preconditions) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  tCTcp none, open;
+  ASSERT_EQ(open.Open(), 1);
+  char buf[8] = {0};
+  EXPECT_EQ(open.SetSendTimeout(1000), 1);  // positive control
+  EXPECT_DEATH(open.Open(), literal("m_nSock == -1"));
+  EXPECT_DEATH(open = 5, literal("(m_nSock == -1) && (nSockfd > -1)"));
+  EXPECT_DEATH(none = -1, literal("(m_nSock == -1) && (nSockfd > -1)"));
+  EXPECT_DEATH(none.Connect("127.0.0.1", 1, 0), literal("(m_nSock != -1) && pHost && (nPort > 0)"));
+  EXPECT_DEATH(open.Connect(nullptr, 1, 0), literal("(m_nSock != -1) && pHost && (nPort > 0)"));
+  EXPECT_DEATH(open.Connect("127.0.0.1", 0, 0), literal("(m_nSock != -1) && pHost && (nPort > 0)"));
+  EXPECT_DEATH(open.Bind(nullptr, 0), literal("(m_nSock != -1) && (nPort > 0)"));
+  EXPECT_DEATH(open.Listen(0), literal("(m_nSock != -1) && (nNum > 0)"));
+  EXPECT_DEATH(none.Accept(), literal("m_nSock != -1"));
+  EXPECT_DEATH(none.SetReuseAddr(), literal("m_nSock != -1"));
+  EXPECT_DEATH(open.Sendn(buf, 0, 0), literal("(m_nSock != -1) && pBuf && (nCount > 0)"));
+  EXPECT_DEATH(open.Recvn(nullptr, 1, 0), literal("(m_nSock != -1) && pBuf && (nCount > 0)"));
+  EXPECT_DEATH(none.Send(buf, 1, 0), literal("(m_nSock != -1) && pBuf && (nCount > 0)"));
+  EXPECT_DEATH(open.Recv(buf, -1, 0), literal("(m_nSock != -1) && pBuf && (nCount > 0)"));
+  EXPECT_DEATH(open.SetSendTimeout(0), literal("(m_nSock != -1) && (nTimeout > 0)"));
+  EXPECT_DEATH(none.SetRecvTimeout(1000), literal("(m_nSock != -1) && (nTimeout > 0)"));
+  EXPECT_DEATH(none.GetHostName(nullptr), literal("pName"));
+  EXPECT_DEATH(none.GetPeerName(buf), literal("(m_nSock != -1)"));
+  EXPECT_DEATH(none.GetPeerAddr(buf), literal("(m_nSock != -1)"));
+  EXPECT_DEATH(open.Open(), "tCTcp/tCTcp");
+}
+
+// ---- Connect and Bind ---------------------------------------------------------
+
+TEST(tCTcpConnect, BlockingConnect) {
+  int port = 0;
+  const int lfd = boundSocket(SOCK_STREAM, &port);
+  tCTcp t;
+  ASSERT_EQ(t.Open(), 1);
+  {
+    CaptureStdout out;
+    EXPECT_EQ(t.Connect("127.0.0.1", port, 0), 1);
+    EXPECT_EQ(out.take(), "");
+  }
+  EXPECT_FALSE(isNonBlocking(t.GetHandle()));
+  // Only the low 16 bits of the port count.
+  tCTcp hi;
+  ASSERT_EQ(hi.Open(), 1);
+  EXPECT_EQ(hi.Connect("localhost", port + 0x10000, -5), 1);
+
+  tCTcp refused;
+  ASSERT_EQ(refused.Open(), 1);
+  {
+    CaptureStdout out;
+    EXPECT_EQ(refused.Connect("127.0.0.1", freePort(), 0), 0);
+    EXPECT_EQ(out.take(), "");
+  }
+  EXPECT_NE(refused.GetHandle(), -1);  // a failure keeps the socket
+  close(lfd);
+}
+
+TEST(tCTcpConnect, WithTimeout) {
+  int port = 0;
+  const int lfd = boundSocket(SOCK_STREAM, &port);
+  tCTcp t;
+  ASSERT_EQ(t.Open(), 1);
+  {
+    CaptureStdout out;
+    EXPECT_EQ(t.Connect("127.0.0.1", port, 3), 1);
+    EXPECT_EQ(out.take(), "");
+  }
+  EXPECT_FALSE(isNonBlocking(t.GetHandle()));
+  const int peer = acceptWithin(lfd);
+  ASSERT_GE(peer, 0);
+  EXPECT_EQ(t.Sendn("abc", 3, 0), 3);
+  char buf[3];
+  EXPECT_EQ(recv(peer, buf, 3, MSG_WAITALL), 3);
+  close(peer);
+
+  // A refused connection takes the time-out path with its own error, at
+  // once rather than after the time-out.
+  tCTcp refused;
+  ASSERT_EQ(refused.Open(), 1);
+  {
+    CaptureStdout out;
+    EXPECT_EQ(refused.Connect("127.0.0.1", freePort(), 30), 0);
+    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", ECONNREFUSED));
+  }
+  EXPECT_TRUE(isNonBlocking(refused.GetHandle()));
+  close(lfd);
+}
+
+// A listener whose queue is full and that never accepts drops new
+// connection requests: the connect waits and times out.
+TEST(tCTcpConnect, ListenerThatNeverAcceptsTimesOut) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa = loopback(0);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+  ASSERT_EQ(listen(fd, 0), 0);
+  const int port = localPort(fd);
+  std::vector<tCTcp> clients(6);
+  int connected = 0;
+  std::string message;
+  for (tCTcp& c : clients) {
+    ASSERT_EQ(c.Open(), 1);
+    CaptureStdout out;
+    int r = c.Connect("127.0.0.1", port, 1);
+    message = out.take();
+    if (r == 0) {
+      EXPECT_TRUE(isNonBlocking(c.GetHandle()));
+      break;
+    }
+    ++connected;
+  }
+  ASSERT_LT(connected, static_cast<int>(clients.size())) << "the queue never filled";
+  EXPECT_EQ(message, fmt("time out:%d!\r\n", EINPROGRESS));
+
+  // Signals during the wait neither end it early as a failure of their own
+  // nor turn it into a success.
+  InterruptingSignal sig;
+  std::atomic<bool> done{false};
+  std::atomic<int> result{-1};
+  std::string late;
+  std::thread waiter([&] {
+    tCTcp c;
+    if (c.Open() == 1) {
+      CaptureStdout out;
+      result = c.Connect("127.0.0.1", port, 1);
+      late = out.take();
+    }
+    done = true;
+  });
+  for (int i = 0; i < 400 && !done; ++i) {
+    InterruptingSignal::send(waiter.native_handle());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  waiter.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(late, fmt("time out:%d!\r\n", EINPROGRESS));
+  close(fd);
+}
+
+TEST(tCTcpConnect, NamesAndHighDescriptors) {
+  tCTcp t;
+  ASSERT_EQ(t.Open(), 1);
+  {
+    CaptureStdout out;
+    EXPECT_EQ(t.Connect("no-such-host.invalid", 80, 0), 0);
+    EXPECT_EQ(t.Connect("no-such-host.invalid", 80, 5), 0);
+    EXPECT_EQ(out.take(), "");
+  }
+  // A descriptor above FD_SETSIZE waits safely.
+  rlimit rl{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
+  if (rl.rlim_max < 2000) GTEST_SKIP() << "descriptor limit below 2000";
+  rlimit raised = rl;
+  if (raised.rlim_cur < 2000) raised.rlim_cur = 2000;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+  int port = 0;
+  const int lfd = boundSocket(SOCK_STREAM, &port);
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  const int high = dup2(s, 1900);
+  close(s);
+  ASSERT_EQ(high, 1900);
+  {
+    tCTcp h;
+    EXPECT_EQ(h = high, high);
+    EXPECT_EQ(h.Connect("127.0.0.1", port, 2), 1);
+  }
+  EXPECT_FALSE(fdIsOpen(1900));
+  const int s2 = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(dup2(s2, 1900), 1900);
+  close(s2);
+  {
+    tCTcp h;
+    h = 1900;
+    CaptureStdout out;
+    EXPECT_EQ(h.Connect("127.0.0.1", freePort(), 2), 0);
+    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", ECONNREFUSED));
+  }
+  EXPECT_FALSE(fdIsOpen(1900));
+  close(lfd);
+  setrlimit(RLIMIT_NOFILE, &rl);
+}
+
+TEST(tCTcpBind, AnyOrNamedAddressWithReuse) {
+  const int port = freePort();
+  tCTcp any;
+  ASSERT_EQ(any.Open(), 1);
+  EXPECT_EQ(any.Bind(nullptr, port), 1);
+  int on = 0;
+  socklen_t len = sizeof on;
+  ASSERT_EQ(getsockopt(any.GetHandle(), SOL_SOCKET, SO_REUSEADDR, &on, &len), 0);
+  EXPECT_NE(on, 0);
+  sockaddr_in sa{};
+  len = sizeof sa;
+  ASSERT_EQ(getsockname(any.GetHandle(), reinterpret_cast<sockaddr*>(&sa), &len), 0);
+  EXPECT_EQ(sa.sin_addr.s_addr, htonl(INADDR_ANY));
+  EXPECT_EQ(ntohs(sa.sin_port), port);
+  EXPECT_EQ(any.Listen(5), 1);
+
+  tCTcp named;
+  ASSERT_EQ(named.Open(), 1);
+  EXPECT_EQ(named.Bind("localhost", freePort()), 1);
+  tCTcp clash;  // the port is taken by a listener
+  ASSERT_EQ(clash.Open(), 1);
+  EXPECT_EQ(clash.Bind("127.0.0.1", port), 0);
+  tCTcp unknown;
+  ASSERT_EQ(unknown.Open(), 1);
+  EXPECT_EQ(unknown.Bind("no-such-host.invalid", freePort()), 0);
+}
+
+// ---- Accept, adopt, transfers --------------------------------------------------
+
+TEST(tCTcpTransfer, EchoBetweenTwoObjects) {
+  tCTcp server;
+  ASSERT_EQ(server.Open(), 1);
+  const int port = freePort();
+  ASSERT_EQ(server.Bind("127.0.0.1", port), 1);
+  ASSERT_EQ(server.Listen(5), 1);
+
+  const int size = 4 << 20;  // larger than the socket buffers: many sends
+  std::vector<char> data(size);
+  for (int i = 0; i < size; ++i) data[i] = static_cast<char>(i * 131 + (i >> 9));
+  std::vector<char> echoed(size);
+  std::atomic<int> clientResult{0};
+  std::thread client([&] {
+    tCTcp c;
+    if (c.Open() != 1 || c.Connect("127.0.0.1", port, 5) != 1) return;
+    if (c.Sendn(data.data(), size, 0) != size) return;
+    clientResult = c.Recvn(echoed.data(), size, 0);
+  });
+  int h = server.Accept();
+  if (h < 0) {
+    client.join();
+    FAIL() << "no connection accepted";
+  }
+  tCTcp conn;
+  EXPECT_EQ(conn = h, h);
+  EXPECT_EQ(conn.GetHandle(), h);
+  char addr[16];
+  EXPECT_EQ(conn.GetPeerAddr(addr), 1);
+  EXPECT_STREQ(addr, "127.0.0.1");
+  std::vector<char> got(size);
+  EXPECT_EQ(conn.Recvn(got.data(), size, 0), size);
+  EXPECT_EQ(conn.Sendn(got.data(), size, 0), size);
+  client.join();
+  EXPECT_EQ(clientResult, size);
+  EXPECT_TRUE(echoed == data);
+}
+
+TEST(tCTcpTransfer, PeerClosingAndSilentPeer) {
+  Pair p;
+  ASSERT_GE(p.peer, 0);
+  // The nTimeout arguments change nothing: the socket-level time-out rules.
+  ASSERT_EQ(p.client.SetRecvTimeout(200000), 1);
+  char buf[10];
+  {
+    CaptureStdout out;
+    EXPECT_EQ(p.client.Recv(buf, 10, 1), tCTcp::SOCK_ERROR);
+    EXPECT_EQ(out.take(), fmt("recv recv_error! <-1> <%d> \n", EAGAIN));
+  }
+  {
+    CaptureStdout out;
+    EXPECT_EQ(p.client.Recvn(buf, 10, 1), tCTcp::SOCK_ERROR);
+    EXPECT_EQ(out.take(), fmt("recvn recv_error! <-1> <%d> \n", EAGAIN));
+  }
+  EXPECT_EQ(p.client.Sendn("0123456789", 10, 0), 10);
+  EXPECT_EQ(recv(p.peer, buf, 10, MSG_WAITALL), 10);
+  EXPECT_EQ(std::string(buf, 10), "0123456789");
+
+  // Four bytes, then the peer closes: Recvn returns 0 with the bytes kept.
+  ASSERT_EQ(send(p.peer, "wxyz", 4, 0), 4);
+  close(p.peer);
+  p.peer = -1;
+  std::memset(buf, 0, sizeof buf);
+  {
+    CaptureStdout out;
+    EXPECT_EQ(p.client.Recvn(buf, 10, 0), 0);
+    EXPECT_EQ(out.take(), "recvn recv_ 0! \n");
+  }
+  EXPECT_EQ(std::string(buf, 4), "wxyz");
+  {
+    CaptureStdout out;
+    EXPECT_EQ(p.client.Recv(buf, 10, 0), 0);
+    EXPECT_EQ(out.take(), "");
+  }
+}
+
+// A send to a peer that has gone away fails; it never raises SIGPIPE,
+// which would end this program.
+TEST(tCTcpTransfer, SendToVanishedPeerFails) {
+  Pair p;
+  ASSERT_GE(p.peer, 0);
+  // Unread data at close makes the peer reset the connection.
+  ASSERT_EQ(send(p.client.GetHandle(), "x", 1, 0), 1);
+  linger lg{1, 0};
+  setsockopt(p.peer, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+  close(p.peer);
+  p.peer = -1;
+  std::vector<char> block(1 << 16, 'z');
+  int r = 0;
+  {
+    CaptureStdout out;
+    for (int i = 0; i < 100 && r != tCTcp::SOCK_ERROR; ++i) r = p.client.Sendn(block.data(), 1 << 16, 0);
+    EXPECT_EQ(out.take(), "send failed! \n");
+  }
+  EXPECT_EQ(r, tCTcp::SOCK_ERROR);
+  EXPECT_EQ(p.client.Send(block.data(), 1, 0), tCTcp::SOCK_ERROR);
+}
+
+TEST(tCTcpTransfer, SignalsDoNotInterruptTransfers) {
+  InterruptingSignal sig;
+  Pair p;
+  ASSERT_GE(p.peer, 0);
+  std::atomic<bool> started{false};
+  std::atomic<int> result{0};
+  char buf[8] = {0};
+  std::thread reader([&] {
+    started = true;
+    result = p.client.Recvn(buf, 8, 0);
+  });
+  while (!started) std::this_thread::yield();
+  for (int i = 0; i < 5; ++i) {
+    InterruptingSignal::send(reader.native_handle());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(send(p.peer, "abcd", 4, 0), 4);  // (no ASSERT before the join)
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  InterruptingSignal::send(reader.native_handle());
+  EXPECT_EQ(send(p.peer, "efgh", 4, 0), 4);
+  reader.join();
+  EXPECT_EQ(result, 8);
+  EXPECT_EQ(std::string(buf, 8), "abcdefgh");
+}
+
+TEST(tCTcpAccept, SignalsDoNotInterruptAccept) {
+  InterruptingSignal sig;
+  tCTcp server;
+  ASSERT_EQ(server.Open(), 1);
+  const int port = freePort();
+  ASSERT_EQ(server.Bind("127.0.0.1", port), 1);
+  ASSERT_EQ(server.Listen(1), 1);
+  ASSERT_EQ(server.SetRecvTimeout(10000000), 1);  // bounded: 10 s
+  std::atomic<bool> started{false};
+  std::atomic<int> handle{-2};
+  std::thread acceptor([&] {
+    started = true;
+    handle = server.Accept();
+  });
+  while (!started) std::this_thread::yield();
+  for (int i = 0; i < 5; ++i) {
+    InterruptingSignal::send(acceptor.native_handle());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const int client = connectTo(port);
+  acceptor.join();
+  ASSERT_GE(client, 0);
+  ASSERT_GE(handle, 0);
+  tCTcp conn;
+  conn = handle;
+  ASSERT_EQ(send(client, "ok", 2, 0), 2);
+  char buf[2];
+  EXPECT_EQ(conn.Recvn(buf, 2, 0), 2);
+  close(client);
+}
+
+TEST(tCTcpAccept, TimesOut) {
+  tCTcp server;
+  ASSERT_EQ(server.Open(), 1);
+  ASSERT_EQ(server.Bind("127.0.0.1", freePort()), 1);
+  ASSERT_EQ(server.Listen(1), 1);
+  ASSERT_EQ(server.SetRecvTimeout(100000), 1);
+  EXPECT_EQ(server.Accept(), -1);  // nobody connects: the receive time-out ends the wait
+}
+
+// ---- Copies -----------------------------------------------------------------
+
+TEST(tCTcpCopy, LastHolderClosesTheSocketOnce) {
+  const int before = openFds();
+  int fd = -1;
+  {
+    tCTcp* a = new tCTcp;
+    ASSERT_EQ(a->Open(), 1);
+    fd = a->GetHandle();
+    tCTcp b(*a);
+    EXPECT_EQ(b.GetHandle(), fd);
+    tCTcp c;
+    ASSERT_EQ(c.Open(), 1);
+    const int cOld = c.GetHandle();
+    c = *a;  // c lets go of its own socket
+    EXPECT_FALSE(fdIsOpen(cOld));
+    EXPECT_EQ(c.GetHandle(), fd);
+    c = c;
+    c = b;  // shares already: nothing changes
+    EXPECT_EQ(c.GetHandle(), fd);
+    delete a;
+    EXPECT_TRUE(fdIsOpen(fd));
+    EXPECT_EQ(b.SetSendTimeout(3000000), 1);  // still usable through a copy
+    EXPECT_EQ(c.Close(), 1);                  // detaches c only
+    EXPECT_EQ(c.GetHandle(), -1);
+    EXPECT_TRUE(fdIsOpen(fd));
+    EXPECT_EQ(timeoutMs(fd, SO_SNDTIMEO), 3000);
+    // A copy of an object without a socket holds none.
+    tCTcp none;
+    tCTcp noneCopy(none);
+    EXPECT_EQ(noneCopy.GetHandle(), -1);
+    EXPECT_EQ(noneCopy.Open(), 1);
+  }
+  EXPECT_FALSE(fdIsOpen(fd));
+  EXPECT_EQ(openFds(), before);
+  // Reusing the number after the close: a stale holder never closes it.
+  {
+    tCTcp a;
+    ASSERT_EQ(a.Open(), 1);
+    {
+      tCTcp b(a);
+      a.Close();
+      EXPECT_TRUE(fdIsOpen(b.GetHandle()));
+    }
+    const int reused = socket(AF_INET, SOCK_DGRAM, 0);
+    { tCTcp idle(a); }
+    EXPECT_TRUE(fdIsOpen(reused));
+    close(reused);
+  }
+  EXPECT_EQ(openFds(), before);
+}
+
+// ---- Host and peer queries -----------------------------------------------
+
+TEST(tCTcpQuery, HostNameAndAddresses) {
+  tCTcp t;  // no socket needed
+  char name[100];
+  ASSERT_EQ(t.GetHostName(name), 1);
+  char expected[256] = {0};
+  ASSERT_EQ(gethostname(expected, sizeof expected), 0);
+  EXPECT_STREQ(name, expected);
+
+  // The lines an independent lookup gives, in the resolver's order.
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &res) != 0) {
+    char addr[8] = "";
+    CaptureStdout out;
+    EXPECT_EQ(t.GetHostAddr(addr), 0);
+    EXPECT_EQ(out.take(), kGbkNoHostAddr);
+    GTEST_SKIP() << "the local host name does not resolve here";
+  }
+  std::string lines;
+  for (addrinfo* p = res; p != nullptr; p = p->ai_next) {
+    char d[INET_ADDRSTRLEN];
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(p->ai_addr)->sin_addr, d, sizeof d);
+    if (lines.find(std::string(d) + "\t\n") == std::string::npos) lines += std::string(d) + "\t\n";
+  }
+  freeaddrinfo(res);
+  std::vector<char> addr(4096, '\0');
+  std::strcpy(addr.data(), "head:");
+  EXPECT_EQ(t.GetHostAddr(addr.data()), 1);
+  EXPECT_EQ(std::string(addr.data()), "head:" + lines);
+  EXPECT_EQ(t.GetHostAddr(addr.data()), 1);  // appended a second time
+  EXPECT_EQ(std::string(addr.data()), "head:" + lines + lines);
+}
+
+TEST(tCTcpQuery, PeerNameAndAddress) {
+  Pair p;
+  ASSERT_GE(p.peer, 0);
+  char addr[16] = "";
+  EXPECT_EQ(p.client.GetPeerAddr(addr), 1);
+  EXPECT_STREQ(addr, "127.0.0.1");
+
+  char expected[NI_MAXHOST];
+  sockaddr_in sa = loopback(0);
+  char name[NI_MAXHOST] = "";
+  if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, expected, sizeof expected, nullptr,
+                  0, NI_NAMEREQD) == 0) {
+    EXPECT_EQ(p.client.GetPeerName(name), 1);
+    EXPECT_STREQ(name, expected);
+  }
+
+  tCTcp unconnected;
+  ASSERT_EQ(unconnected.Open(), 1);
+  std::strcpy(addr, "kept");
+  {
+    CaptureStdout out;
+    EXPECT_EQ(unconnected.GetPeerAddr(addr), 0);
+    EXPECT_EQ(unconnected.GetPeerName(name), 0);
+    EXPECT_EQ(out.take(), kGbkNoPeer);
+  }
+  EXPECT_STREQ(addr, "kept");
+}
+
+// ---- MAC lookup (NetBIOS node status) ------------------------------------------
+
+namespace {
+
+const unsigned char kRequest[50] = {
+    0xA2, 0x48, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20,
+    'C',  'K',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',
+    'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',
+    'A',  'A',  'A',  'A',  'A',  'A',  0x00, 0x00, 0x21, 0x00, 0x01};
+
+// One node-status responder on 127.0.0.1 UDP port 137 for one test.  Test
+// programs run in parallel, so the port is taken under a lock on a file in
+// /tmp, waited for a bounded time.  Each request is checked byte for byte
+// and answered with the reply the test set (or not at all).
+class NetbiosResponder {
+ public:
+  NetbiosResponder() {
+    lockFd_ = open("/tmp/tavo_netbios_137.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    if (lockFd_ < 0) return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+      if (std::chrono::steady_clock::now() > end) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    locked_ = true;
+    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa = loopback(137);
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+      bindError_ = errno;
+      close(fd_);
+      fd_ = -1;
+      return;
+    }
+    int otherPort = 0;
+    other_ = boundSocket(SOCK_DGRAM, &otherPort);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~NetbiosResponder() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    if (other_ >= 0) close(other_);
+    if (locked_) flock(lockFd_, LOCK_UN);
+    if (lockFd_ >= 0) close(lockFd_);
+  }
+
+  bool ready() const { return fd_ >= 0; }
+  std::string why() const {
+    return locked_ ? std::string("cannot bind 127.0.0.1:137: ") + std::strerror(bindError_)
+                   : "the port 137 lock was not free within 120 s";
+  }
+
+  // The next replies: `reply` from port 137 (or from another port), or
+  // silence.
+  void answer(const std::string& reply, bool fromOther = false) {
+    std::lock_guard<std::mutex> g(m_);
+    reply_ = reply;
+    silent_ = false;
+    fromOther_ = fromOther;
+  }
+  void silence() {
+    std::lock_guard<std::mutex> g(m_);
+    silent_ = true;
+  }
+  // Requests seen so far and those that were not the exact 50-byte image.
+  int requests() {
+    drain();
+    return requests_;
+  }
+  int badRequests() {
+    drain();
+    return bad_;
+  }
+
+ private:
+  // Waits until the responder thread has handled what is queued.
+  void drain() {
+    for (int i = 0; i < 100; ++i) {
+      int queued = 0;
+      if (ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> g(m_);
+  }
+  void run() {
+    std::vector<char> buf(2048);
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 50) != 1) continue;
+      std::lock_guard<std::mutex> g(m_);
+      sockaddr_in from{};
+      socklen_t len = sizeof from;
+      ssize_t n = recvfrom(fd_, buf.data(), buf.size(), MSG_DONTWAIT,
+                           reinterpret_cast<sockaddr*>(&from), &len);
+      if (n < 0) continue;
+      ++requests_;
+      if (n != 50 || std::memcmp(buf.data(), kRequest, 50) != 0) ++bad_;
+      if (silent_) continue;
+      sendto(fromOther_ ? other_ : fd_, reply_.data(), reply_.size(), 0,
+             reinterpret_cast<sockaddr*>(&from), len);
+    }
+  }
+
+  int lockFd_ = -1, fd_ = -1, other_ = -1, bindError_ = 0;
+  bool locked_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex m_;
+  std::string reply_;
+  bool silent_ = true, fromOther_ = false;
+  int requests_ = 0, bad_ = 0;
+};
+
+#define NEED_RESPONDER(r) \
+  if (!(r).ready()) GTEST_SKIP() << (r).why()
+
+// A node-status reply of `length` bytes holding `names` names and the MAC
+// `mac`, with transaction id `id`: header bytes, names and statistics
+// filled with non-zero bytes so that a wrong offset shows.
+std::string makeReply(int length, int names, const unsigned char mac[6], int id = 0xA248) {
+  std::string r(std::max(length, 57 + 18 * names + 6 + 20), '\x5A');
+  r[0] = static_cast<char>(id >> 8);
+  r[1] = static_cast<char>(id);
+  r[2] = '\x84';
+  r[56] = static_cast<char>(names);
+  for (int i = 0; i < 18 * names; ++i) r[57 + i] = static_cast<char>('A' + i % 26);
+  for (int i = 0; i < 6; ++i) r[57 + 18 * names + i] = static_cast<char>(mac[i]);
+  r.resize(length);
+  return r;
+}
+
+// What the lookup must give for `reply`: "" for a refusal, else the six
+// bytes at 57 + 18 * N, those past the reply's end read as 00.
+std::string expectedMac(const std::string& reply) {
+  if (reply.size() < 75 || reply.size() > 1000) return "";
+  const size_t at = 57 + 18 * static_cast<unsigned char>(reply[56]);
+  if (reply.size() < at) return "";
+  std::string out;
+  for (size_t i = at; i < at + 6; ++i) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02X", i < reply.size() ? static_cast<unsigned char>(reply[i]) : 0);
+    if (!out.empty()) out += ":";
+    out += b;
+  }
+  return out;
+}
+
+const unsigned char kMac[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+
+}  // namespace
+
+TEST(tCTcpMac, RequestAndFormatting) {
+  NetbiosResponder r;
+  NEED_RESPONDER(r);
+  tCTcp t;  // no socket needed
+  char mac[32];
+  char hyphen[] = "-", none[] = "", colon[] = ":";
+  r.answer(makeReply(100, 2, kMac));
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, hyphen), 1);
+  EXPECT_STREQ(mac, "00-1A-2B-3C-4D-5E");
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, none), 1);
+  EXPECT_STREQ(mac, "001A2B3C4D5E");
+  const unsigned char lower[6] = {0xab, 0xcd, 0xef, 0x0a, 0xf0, 0xff};
+  r.answer(makeReply(200, 0, lower));
+  EXPECT_EQ(t.GetMacByIp("localhost", mac, colon), 1);  // a name is looked up
+  EXPECT_STREQ(mac, "AB:CD:EF:0A:F0:FF");
+  std::strcpy(mac, "untouched");
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", nullptr, hyphen), 1);
+  EXPECT_STREQ(mac, "untouched");
+  EXPECT_EQ(r.requests(), 4);
+  EXPECT_EQ(r.badRequests(), 0);
+
+  // Any sender, any transaction id.
+  r.answer(makeReply(100, 2, kMac, 0x1234), true);
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, hyphen), 1);
+  EXPECT_STREQ(mac, "00-1A-2B-3C-4D-5E");
+}
+
+TEST(tCTcpMac, ReplyLengthsAgainstNameCounts) {
+  NetbiosResponder r;
+  NEED_RESPONDER(r);
+  tCTcp t;
+  char mac[32];
+  char sep[] = ":";
+  // The named cases: N = 2 needs 93 bytes; 74 bytes are too short whatever
+  // they hold.
+  r.answer(makeReply(100, 2, kMac));
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), 1);
+  EXPECT_STREQ(mac, "00:1A:2B:3C:4D:5E");
+  r.answer(makeReply(92, 2, kMac));
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), 0);
+  r.answer(makeReply(93, 2, kMac));
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), 1);
+  EXPECT_STREQ(mac, "00:00:00:00:00:00");  // all six past the end: the zero fill
+  r.answer(makeReply(74, 0, kMac));
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), 0);
+
+  // Every length from 0 to 1000 with name counts around the boundary, and
+  // some beyond what any reply can hold.
+  int checked = 0;
+  for (int len = 0; len <= 1000; ++len) {
+    const int fit = len >= 57 ? (len - 57) / 18 : 0;
+    for (int names : {0, 1, 2, fit, fit + 1, 52, 53, 255}) {
+      if (names > 255) continue;
+      std::string reply = makeReply(len, names, kMac);
+      if (len > 56) reply[56] = static_cast<char>(names);
+      SCOPED_TRACE(testing::Message() << "length " << len << " names " << names);
+      r.answer(reply);
+      std::strcpy(mac, "none");
+      const std::string want = expectedMac(reply);
+      EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), want.empty() ? 0 : 1);
+      EXPECT_EQ(std::string(mac), want.empty() ? "none" : want);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(r.requests(), 4 + checked);  // one request per lookup
+  EXPECT_EQ(r.badRequests(), 0);
+  // Longer than the 1000-byte buffer: refused rather than cut.
+  r.answer(makeReply(1001, 2, kMac));
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), 0);
+  r.answer(makeReply(1400, 0, kMac));
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), 0);
+}
+
+TEST(tCTcpMac, SilenceAndUnknownNames) {
+  NetbiosResponder r;
+  NEED_RESPONDER(r);
+  tCTcp t;
+  char mac[32] = "kept";
+  char sep[] = "-";
+  const int before = openFds();
+  r.silence();
+  EXPECT_EQ(t.GetMacByIp("127.0.0.1", mac, sep), 0);
+  EXPECT_EQ(r.requests(), 1);  // exactly one request, no retry
+  EXPECT_EQ(r.badRequests(), 0);
+  EXPECT_EQ(t.GetMacByIp("no-such-host.invalid", mac, sep), 0);
+  EXPECT_EQ(r.requests(), 1);  // nothing sent for a name that does not resolve
+  EXPECT_STREQ(mac, "kept");
+  EXPECT_EQ(openFds(), before);  // the datagram socket is closed on every path
+}
+
+TEST(tCTcpMac, SignalDuringTheWait) {
+  NetbiosResponder r;
+  NEED_RESPONDER(r);
+  InterruptingSignal sig;
+  r.silence();
+  std::atomic<bool> done{false};
+  std::atomic<int> result{-1};
+  std::thread looker([&] {
+    tCTcp t;
+    char mac[32];
+    char sep[] = "-";
+    result = t.GetMacByIp("127.0.0.1", mac, sep);
+    done = true;
+  });
+  for (int i = 0; i < 200 && !done; ++i) {
+    InterruptingSignal::send(looker.native_handle());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  looker.join();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(r.requests(), 1);
+}
