@@ -60,6 +60,12 @@ bool discardMore(MYSQL* pMysql) {
   return true;
 }
 
+// After a result could not be read: reads and drops whatever results are
+// still pending, as far as the connection allows, so that the failure does
+// not leave every later statement refused as out of sync.  The reason of
+// the failure is recorded before this is called.
+void drainAfterFailure(MYSQL* pMysql) { (void)discardMore(pMysql); }
+
 // How long a connect may take, the server's greeting included: a server
 // that accepts and never answers would otherwise hold Login for ever (the
 // client library sets no limit of its own).  Statements get none: a long
@@ -168,6 +174,7 @@ int storeResult(tCMysql& o) {
     return 0;
   }
   record(o.m_szErr, kStoreFail, o.m_pMysql);
+  drainAfterFailure(o.m_pMysql);
   return 0;
 }
 
@@ -271,6 +278,7 @@ int tCMysql::QueryWrite(const char* pSql) {
   // them unread, or the next statement is refused as out of sync.
   if (!discardCurrent(m_pMysql) || !discardMore(m_pMysql)) {
     record(m_szErr, kWriteFail, m_pMysql);
+    drainAfterFailure(m_pMysql);
     return 0;
   }
   return 1;
@@ -292,6 +300,7 @@ int tCMysql::QueryReadProc(const char* pSql, const char* pSelect) {
   // as out of sync.
   if (!discardCurrent(m_pMysql) || !discardMore(m_pMysql)) {
     record(m_szErr, kReadFail, m_pMysql);
+    drainAfterFailure(m_pMysql);
     return 0;
   }
   if (pSelect == nullptr) return 1;

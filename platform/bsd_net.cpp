@@ -8,6 +8,7 @@
 
 #include "bsd_net.h"
 #include "platform.h"
+#include "sys_call.h"
 
 namespace tavo {
 namespace platform {
@@ -35,7 +36,7 @@ int addrinfoIpv4(const char* host, addrinfo** res) {
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   *res = nullptr;
-  if (host == nullptr || ::getaddrinfo(host, nullptr, &hints, res) != 0 || *res == nullptr) return -1;
+  if (host == nullptr || TAVO_SYS(getaddrinfo)(host, nullptr, &hints, res) != 0 || *res == nullptr) return -1;
   return 0;
 }
 
@@ -69,7 +70,7 @@ int forEachIpv4(const char* host, void (*fn)(const unsigned char addr[4], void* 
 }
 
 int localHostName(char* buf, int size) {
-  if (::gethostname(buf, static_cast<native::HostNameLen>(size)) != 0) return -1;
+  if (TAVO_SYS(gethostname)(buf, static_cast<native::HostNameLen>(size)) != 0) return -1;
   // A cut name may be left unterminated.
   if (size > 0) buf[size - 1] = '\0';
   return 0;
@@ -77,8 +78,8 @@ int localHostName(char* buf, int size) {
 
 int hostNameOfIpv4(const unsigned char addr[4], char* buf, int size) {
   sockaddr_in sa = makeIpv4Addr(addr, 0);
-  return ::getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, buf, static_cast<native::NameLen>(size),
-                       nullptr, 0, NI_NAMEREQD) == 0
+  return TAVO_SYS(getnameinfo)(reinterpret_cast<sockaddr*>(&sa), sizeof sa, buf,
+                               static_cast<native::NameLen>(size), nullptr, 0, NI_NAMEREQD) == 0
              ? 0
              : -1;
 }
@@ -86,7 +87,7 @@ int hostNameOfIpv4(const unsigned char addr[4], char* buf, int size) {
 int peerIpv4(int fd, unsigned char addr[4], int* port) {
   sockaddr_in sa;
   native::AddrLen len = sizeof sa;
-  if (::getpeername(sock(fd), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return -1;
+  if (TAVO_SYS(getpeername)(sock(fd), reinterpret_cast<sockaddr*>(&sa), &len) != 0) return -1;
   if (sa.sin_family != AF_INET) {
     setSocketError(native::kAfNoSupport);
     return -1;
@@ -98,18 +99,18 @@ int peerIpv4(int fd, unsigned char addr[4], int* port) {
 
 int setReuseAddr(int fd) {
   int one = 1;
-  return ::setsockopt(sock(fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<native::OptValue>(&one),
-                      sizeof one) == 0
+  return TAVO_SYS(setsockopt)(sock(fd), SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<native::OptValue>(&one),
+                              sizeof one) == 0
              ? 0
              : -1;
 }
 
 int bindIpv4(int fd, const unsigned char addr[4], int port) {
   sockaddr_in sa = makeIpv4Addr(addr, port);
-  return ::bind(sock(fd), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : -1;
+  return TAVO_SYS(bind)(sock(fd), reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : -1;
 }
 
-int listenSocket(int fd, int backlog) { return ::listen(sock(fd), backlog) == 0 ? 0 : -1; }
+int listenSocket(int fd, int backlog) { return TAVO_SYS(listen)(sock(fd), backlog) == 0 ? 0 : -1; }
 
 void fillSockAddr(void* out, const unsigned char addr[4], int port) {
   sockaddr_in sa = makeIpv4Addr(addr, port);
@@ -119,7 +120,7 @@ void fillSockAddr(void* out, const unsigned char addr[4], int port) {
 int bindSockAddr(int fd, const void* sa) {
   sockaddr_in a;
   memcpy(&a, sa, sizeof a);
-  return ::bind(sock(fd), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : -1;
+  return TAVO_SYS(bind)(sock(fd), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : -1;
 }
 
 }  // namespace platform

@@ -88,15 +88,19 @@ int appendLogEntry(const char* path, const void* data, size_t n, long long nBoun
 
 // Writes out output still waiting in the buffer of `fp`, if there is any.
 // A stream that is being read keeps its read buffer (flushing it would
-// throw the buffered input away).
-void flushPendingOutput(FILE* fp);
+// throw the buffered input away).  Returns 0, or -1 (errno set) when the
+// output could not be written out, or when whether there is any cannot be
+// told: the file then lacks what the caller wrote.
+int flushPendingOutput(FILE* fp);
 
 // Status of the open file of `fp`, pending output written out first.
-// Returns 0, or -1 when the query fails.
+// Returns 0, or -1 when the query fails or the pending output could not be
+// written out (the status would not count it).
 int streamStatus(FILE* fp, struct stat* pStatus);
 
 // Size in bytes of the open file of `fp`, pending output written out first;
-// -1 when it cannot be queried.
+// -1 when it cannot be queried or the pending output could not be written
+// out.
 long long streamSize(FILE* fp);
 
 // True when `fp` reads or writes a regular file (not a pipe, a device or a

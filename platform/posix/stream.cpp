@@ -17,15 +17,15 @@
 namespace tavo {
 namespace platform {
 
-void flushPendingOutput(FILE* fp) {
+int flushPendingOutput(FILE* fp) {
 #if defined(__GLIBC__)
-  if (__fpending(fp) == 0) return;
+  if (__fpending(fp) == 0) return 0;
 #endif
-  fflush(fp);
+  return fflush(fp) == 0 ? 0 : -1;
 }
 
 int streamStatus(FILE* fp, struct stat* pStatus) {
-  flushPendingOutput(fp);
+  if (flushPendingOutput(fp) != 0) return -1;
   return ::fstat(::fileno(fp), pStatus) == 0 ? 0 : -1;
 }
 

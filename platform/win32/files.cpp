@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "platform.h"
+#include "sys_call.h"
 #include "win32_internal.h"
 
 namespace tavo {
@@ -18,13 +19,13 @@ using win32::failWithLastError;
 // MoveFileA never replaces an existing file (MoveFileExA would need
 // MOVEFILE_REPLACE_EXISTING for that).
 int renameNoReplace(const char* from, const char* to) {
-  return MoveFileA(from, to) ? 0 : failWithLastError();
+  return TAVO_SYS(MoveFileA)(from, to) ? 0 : failWithLastError();
 }
 
 int listDirectory(const char* dir, void (*fn)(const char* name, void* ctx), void* ctx) {
   // The search pattern: dir, a separator unless it ends in one, and "*".
   const size_t nDir = strlen(dir);
-  char* pattern = static_cast<char*>(malloc(nDir + 3));
+  char* pattern = static_cast<char*>(TAVO_SYS(malloc)(nDir + 3));
   if (pattern == nullptr) {
     errno = ENOMEM;
     return -1;
@@ -35,7 +36,7 @@ int listDirectory(const char* dir, void (*fn)(const char* name, void* ctx), void
   pattern[n++] = '*';
   pattern[n] = '\0';
   WIN32_FIND_DATAA fd;
-  HANDLE h = FindFirstFileA(pattern, &fd);
+  HANDLE h = TAVO_SYS(FindFirstFileA)(pattern, &fd);
   free(pattern);
   if (h == INVALID_HANDLE_VALUE) {
     // A drive's root directory has no "." and "..": an empty one has no
@@ -45,10 +46,10 @@ int listDirectory(const char* dir, void (*fn)(const char* name, void* ctx), void
   }
   do {
     fn(fd.cFileName, ctx);
-  } while (FindNextFileA(h, &fd));
+  } while (TAVO_SYS(FindNextFileA)(h, &fd));
   // The search ends with ERROR_NO_MORE_FILES; anything else cut it short.
   const DWORD e = GetLastError();
-  FindClose(h);
+  TAVO_SYS(FindClose)(h);
   if (e != ERROR_NO_MORE_FILES) {
     SetLastError(e);
     return failWithLastError();
@@ -57,22 +58,22 @@ int listDirectory(const char* dir, void (*fn)(const char* name, void* ctx), void
 }
 
 char* resolveDirectory(const char* dir) {
-  DWORD n = GetFullPathNameA(dir, 0, nullptr, nullptr);
+  DWORD n = TAVO_SYS(GetFullPathNameA)(dir, 0, nullptr, nullptr);
   if (n == 0) return nullptr;
-  char* full = static_cast<char*>(malloc(n));
+  char* full = static_cast<char*>(TAVO_SYS(malloc)(n));
   if (full == nullptr) return nullptr;
-  DWORD nFull = GetFullPathNameA(dir, n, full, nullptr);
-  DWORD attr = nFull == 0 || nFull >= n ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(full);
+  DWORD nFull = TAVO_SYS(GetFullPathNameA)(dir, n, full, nullptr);
+  DWORD attr = nFull == 0 || nFull >= n ? INVALID_FILE_ATTRIBUTES : TAVO_SYS(GetFileAttributesA)(full);
   if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     free(full);
     return nullptr;
   }
   // The long form of every element (as the system lists it, not 8.3).
-  DWORD nLong = GetLongPathNameA(full, nullptr, 0);
+  DWORD nLong = TAVO_SYS(GetLongPathNameA)(full, nullptr, 0);
   if (nLong != 0) {
-    char* pLong = static_cast<char*>(malloc(nLong));
+    char* pLong = static_cast<char*>(TAVO_SYS(malloc)(nLong));
     if (pLong != nullptr) {
-      DWORD nGot = GetLongPathNameA(full, pLong, nLong);
+      DWORD nGot = TAVO_SYS(GetLongPathNameA)(full, pLong, nLong);
       if (nGot != 0 && nGot < nLong) {
         free(full);
         full = pLong;
@@ -101,7 +102,7 @@ bool takeWritersTurn(HANDLE h, OVERLAPPED* pTurn) {
   *pTurn = OVERLAPPED();
   pTurn->Offset = 0xFFFFFFFEu;
   pTurn->OffsetHigh = 0x7FFFFFFFu;
-  return LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, pTurn) != 0;
+  return TAVO_SYS(LockFileEx)(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, pTurn) != 0;
 }
 
 // What the log's writers compare: the file's identity and size.
@@ -115,7 +116,7 @@ struct FileFacts {
 
 bool factsOf(HANDLE h, FileFacts* pFacts) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h, &info)) return false;
+  if (!TAVO_SYS(GetFileInformationByHandle)(h, &info)) return false;
   pFacts->nVolume = info.dwVolumeSerialNumber;
   pFacts->nIndexHigh = info.nFileIndexHigh;
   pFacts->nIndexLow = info.nFileIndexLow;
@@ -128,8 +129,9 @@ bool factsOf(HANDLE h, FileFacts* pFacts) {
 enum class Named { kSame, kOther, kUnknown };
 
 Named whatIsNamed(const char* path, const FileFacts& opened) {
-  HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = TAVO_SYS(CreateFileA)(path, FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     // Gone, or deleted and waiting for its last handle to close (a
@@ -139,7 +141,7 @@ Named whatIsNamed(const char* path, const FileFacts& opened) {
   }
   FileFacts named;
   const bool bGot = factsOf(h, &named);
-  CloseHandle(h);
+  TAVO_SYS(CloseHandle)(h);
   if (!bGot) return Named::kUnknown;
   const bool bSame = named.nVolume == opened.nVolume && named.nIndexHigh == opened.nIndexHigh &&
                      named.nIndexLow == opened.nIndexLow;
@@ -151,7 +153,8 @@ Named whatIsNamed(const char* path, const FileFacts& opened) {
 // refused until the last handle of the deleted file closes.  A directory,
 // or a file the caller may not write, gives its attributes.
 bool deletionPending(const char* path) {
-  return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_ACCESS_DENIED;
+  return TAVO_SYS(GetFileAttributesA)(path) == INVALID_FILE_ATTRIBUTES &&
+         GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 // How long a writer waits for a pending deletion to finish: the deleted
@@ -172,7 +175,7 @@ int writeWhole(HANDLE h, const void* data, size_t n) {
   while (n > 0) {
     DWORD nChunk = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
     DWORD nDone = 0;
-    if (!WriteFile(h, p, nChunk, &nDone, nullptr) || nDone == 0) {
+    if (!TAVO_SYS(WriteFile)(h, p, nChunk, &nDone, nullptr) || nDone == 0) {
       if (nDone == 0 && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_DISK_FULL);
       failWithLastError();
       return kAppendWriteFailed;
@@ -191,11 +194,11 @@ int writeWhole(HANDLE h, const void* data, size_t n) {
 // writers may delete the file (the size bound) while it is open here.
 HANDLE openLog(const char* path) {
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE h = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES, nShare, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = TAVO_SYS(CreateFileA)(path, FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES, nShare,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
-    h = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, nShare, nullptr, OPEN_ALWAYS,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    h = TAVO_SYS(CreateFileA)(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, nShare, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   return h;
 }
 
@@ -214,11 +217,11 @@ bool deleteLog(const char* path) {
   const int n = snprintf(
       aside, sizeof aside, "%s.%lu.%lu.%ld.deleted", path, static_cast<unsigned long>(GetCurrentProcessId()),
       static_cast<unsigned long>(GetCurrentThreadId()), static_cast<long>(InterlockedIncrement(&nAside)));
-  if (n > 0 && static_cast<size_t>(n) < sizeof aside && MoveFileExA(path, aside, 0)) {
-    DeleteFileA(aside);
+  if (n > 0 && static_cast<size_t>(n) < sizeof aside && TAVO_SYS(MoveFileExA)(path, aside, 0)) {
+    TAVO_SYS(DeleteFileA)(aside);
     return true;
   }
-  return DeleteFileA(path) != 0;
+  return TAVO_SYS(DeleteFileA)(path) != 0;
 }
 
 }  // namespace
@@ -262,8 +265,8 @@ int appendLogEntry(const char* path, const void* data, size_t n, long long nBoun
     int r = 0;
     if (!bAgain) r = writeWhole(h, data, n);
     const int e = errno;
-    if (bTurn) UnlockFileEx(h, 0, 1, 0, &turn);
-    const BOOL bClosed = CloseHandle(h);
+    if (bTurn) TAVO_SYS(UnlockFileEx)(h, 0, 1, 0, &turn);
+    const BOOL bClosed = TAVO_SYS(CloseHandle)(h);
     if (bAgain) continue;
     if (!bClosed && r == 0) {
       failWithLastError();

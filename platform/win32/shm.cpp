@@ -15,6 +15,7 @@
 #include <string.h>
 
 #include "platform.h"
+#include "sys_call.h"
 #include "win32_internal.h"
 
 namespace tavo {
@@ -38,29 +39,30 @@ int createOrJoinSharedBlock(const char* name, int size) {
   if (n == 0 || n > kMaxName) return 0;
   HANDLE h;
   if (size <= 0) {
-    h = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
+    h = TAVO_SYS(OpenFileMappingA)(FILE_MAP_WRITE, FALSE, name);
   } else {
-    h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
+    h = TAVO_SYS(CreateFileMappingA)(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                     static_cast<DWORD>(size), name);
     if (h != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
       // An existing mapping of that name: join it with write access, and
       // close the handle the create call gave, so that none is left over.
-      HANDLE hOpen = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
-      CloseHandle(h);
+      HANDLE hOpen = TAVO_SYS(OpenFileMappingA)(FILE_MAP_WRITE, FALSE, name);
+      TAVO_SYS(CloseHandle)(h);
       h = hOpen;
     }
   }
   if (h == nullptr) return 0;
   if (!win32::handleFitsInt(reinterpret_cast<uintptr_t>(h))) {
-    CloseHandle(h);
+    TAVO_SYS(CloseHandle)(h);
     SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return 0;
   }
   return static_cast<int>(reinterpret_cast<uintptr_t>(h));
 }
 
-void* mapSharedBlock(int id) { return MapViewOfFile(handleOf(id), FILE_MAP_WRITE, 0, 0, 0); }
+void* mapSharedBlock(int id) { return TAVO_SYS(MapViewOfFile)(handleOf(id), FILE_MAP_WRITE, 0, 0, 0); }
 
-void releaseSharedBlock(int id) { CloseHandle(handleOf(id)); }
+void releaseSharedBlock(int id) { TAVO_SYS(CloseHandle)(handleOf(id)); }
 
 }  // namespace platform
 }  // namespace tavo

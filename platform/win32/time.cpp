@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include "platform.h"
+#include "sys_call.h"
 
 namespace tavo {
 namespace platform {
@@ -9,7 +10,7 @@ namespace platform {
 // The C runtime's thread-safe conversion (its buffer is the caller's).
 size_t formatLocalTime(time_t t, const char* fmt, char* buf, size_t size) {
   tm local;
-  return localtime_s(&local, &t) == 0 ? strftime(buf, size, fmt, &local) : 0;
+  return TAVO_SYS(localtime_s)(&local, &t) == 0 ? strftime(buf, size, fmt, &local) : 0;
 }
 
 }  // namespace platform

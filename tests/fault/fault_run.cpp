@@ -1,8 +1,11 @@
 // Fault-injection runs: each scenario uses one family of the library the
 // way a program does, checking every result as it goes.  Built only with
-// the fault-injection seam (TAVO_FAULT_INJECTION=ON, under AddressSanitizer
-// with leak checking), where the N-th call the library makes into the
-// system can be made to fail (tests/fault/syscall_wrappers.cpp).
+// the fault-injection seam (TAVO_FAULT_INJECTION=ON), where the N-th call
+// the library makes into the system can be made to fail: on POSIX under
+// AddressSanitizer with leak checking (tests/fault/syscall_wrappers.cpp),
+// on Windows under Wine with the seam's own books of handles and heap
+// blocks (tests/fault/win32/).  What differs by platform is in
+// fault_host.h.
 //
 //   fault_run run SCENARIO       one run, the fault chosen by the
 //                                environment (TAVO_FAULT_*); exit 0 when
@@ -11,34 +14,28 @@
 //                                scenario, then runs it once per call with
 //                                that call failing, each run a process of
 //                                its own bounded in time, and reports
+//   fault_run case SCENARIO N    one pinned fault (chosen by TAVO_FAULT_*)
+//                                in a child, which must end with status N
 //
 // What a run must show, whatever call fails:
 //   - every operation's result is either a failure or a success with the
-//     right data (never a success with wrong or missing data);
-//   - no crash, no assertion, no sanitizer report, no leaked memory (the
-//     sanitizer's leak check at exit), no descriptor left open, no hang;
+//     right data (never a success with wrong or missing data), and the
+//     caller's files are intact;
+//   - no crash, no assertion, no hang, nothing the library opened left
+//     open (descriptors; on Windows handles, sockets, searches and
+//     streams), no leaked memory (the sanitizer's leak check at exit; on
+//     Windows no more heap blocks held at the end than a clean run holds);
 //   - the objects involved can be closed and destroyed, and the operation,
 //     tried again on the same object where the interface allows it (a new
 //     one otherwise), succeeds: a failure leaves nothing wedged.
 // Every scenario is single-threaded, so that the calls come in the same
 // order in every run.
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <netinet/in.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -52,15 +49,17 @@
 #include "tCShm/tCShm.h"
 #include "tCTcp/tCTcp.h"
 #include "tCUdp/tCUdp.h"
-
-extern char** environ;
+#include "fault_host.h"
 
 namespace {
 
 // ---- Checks -------------------------------------------------------------
 
-// Exit status of a run in which a result was wrong.
-constexpr int kWrongResult = 3;
+using fault_host::kSep;
+
+// Exit status of a run in which a result was wrong (not 3, which is
+// abort()'s on Windows).
+constexpr int kWrongResult = 13;
 
 [[noreturn]] void wrong(const char* fmt, ...) {
   va_list ap;
@@ -70,7 +69,7 @@ constexpr int kWrongResult = 3;
   fprintf(stderr, "\n");
   va_end(ap);
   fflush(stderr);
-  _exit(kWrongResult);
+  _Exit(kWrongResult);
 }
 
 #define TAVO_EXPECT(cond, ...)       \
@@ -85,43 +84,6 @@ template <class Step>
 void twice(const char* what, Step step) {
   if (step()) return;
   TAVO_EXPECT(step(), "%s failed again on a second try", what);
-}
-
-int countOpenFds() {
-  int n = 0;
-  DIR* d = opendir("/proc/self/fd");
-  if (d == nullptr) return -1;
-  while (readdir(d) != nullptr) ++n;
-  closedir(d);
-  return n;
-}
-
-std::string scratchDir() {
-  const char* base = getenv("TMPDIR");
-  std::string tmpl = std::string(base != nullptr && *base ? base : "/tmp") + "/tavo-fault-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) {
-    perror("mkdtemp");
-    exit(2);
-  }
-  return buf.data();
-}
-
-void removeTree(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return;
-  while (dirent* e = readdir(d)) {
-    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
-    std::string p = dir + "/" + e->d_name;
-    struct stat st;
-    if (lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-      removeTree(p);
-    else
-      unlink(p.c_str());
-  }
-  closedir(d);
-  rmdir(dir.c_str());
 }
 
 // The whole content of `path` read with plain stdio (not through the
@@ -172,25 +134,25 @@ bool holdsLines(char** v, int n) {
 // ---- Scenarios ------------------------------------------------------------
 
 void scenarioFile(const std::string& dir) {
-  const std::string path = dir + "/lines.txt";
+  const std::string path = dir + kSep + "lines.txt";
   const std::string text = numberedLines();
 
   // Whole-file writing: a success means every byte is there.
   twice("write_file", [&] {
-    unlink(path.c_str());
+    fault_host::removeFile(path);
     if (write_file(path.c_str(), "%s", text.c_str()) != 1) return false;
     TAVO_EXPECT(slurp(path) == text, "write_file gave 1 but the file differs");
     return true;
   });
   twice("tCFile::Write (static)", [&] {
-    std::string p2 = dir + "/static.txt";
+    std::string p2 = dir + kSep + "static.txt";
     if (tCFile::Write(p2.c_str(), "wb", "%s", text.c_str()) != 1) return false;
     TAVO_EXPECT(slurp(p2) == text, "tCFile::Write gave 1 but the file differs");
     return true;
   });
   twice("write2file", [&] {
-    std::string p3 = dir + "/bytes.bin";
-    unlink(p3.c_str());
+    std::string p3 = dir + kSep + "bytes.bin";
+    fault_host::removeFile(p3);
     if (write2file(p3.c_str(), "a\0b", 3) != 1) return false;
     TAVO_EXPECT(slurp(p3) == std::string("a\0b", 3), "write2file gave 1 but the file differs");
     return true;
@@ -246,20 +208,26 @@ void scenarioFile(const std::string& dir) {
       TAVO_EXPECT(n != 9 || memcmp(buf, "line 2\nli", 9) == 0, "Read gave the wrong bytes");
       return n == 9;
     });
+    twice("tCFile::Seek", [&] {
+      if (f.Seek(5, 0) != 1) return false;
+      char c[2] = "";  // the byte and the terminator Read adds
+      const int n = f.Read(c, 1, __MYFILE_CURRENT__);
+      TAVO_EXPECT(n == 1 || n == -1, "Read after Seek gave %d", n);
+      TAVO_EXPECT(n != 1 || c[0] == '1', "Read after Seek gave the byte %c", c[0]);
+      return n == 1;
+    });
     twice("tCFile::GetStatus", [&] {
       struct stat st;
       if (f.GetStatus(&st) != 1) return false;
-      TAVO_EXPECT(st.st_size == static_cast<off_t>(text.size()), "GetStatus gave a size of %lld",
-                  static_cast<long long>(st.st_size));
+      TAVO_EXPECT(static_cast<long long>(st.st_size) == static_cast<long long>(text.size()),
+                  "GetStatus gave a size of %lld", static_cast<long long>(st.st_size));
       return true;
     });
     twice("tCFile::GetFilePath", [&] {
       tCString o;
       if (f.GetFilePath(o) != 1) return false;
-      char* real = realpath(path.c_str(), nullptr);
-      TAVO_EXPECT(std::string(static_cast<const char*>(o)) == real, "GetFilePath gave %s",
-                  static_cast<const char*>(o));
-      free(real);
+      TAVO_EXPECT(std::string(static_cast<const char*>(o)) == fault_host::realPath(path),
+                  "GetFilePath gave %s", static_cast<const char*>(o));
       return true;
     });
     tCFile copy(f);
@@ -270,31 +238,58 @@ void scenarioFile(const std::string& dir) {
   // Writing through an object: a close that reports success means every
   // written byte reached the file.
   twice("tCFile write and close", [&] {
-    std::string p4 = dir + "/written.txt";
+    std::string p4 = dir + kSep + "written.txt";
     tCFile w;
     if (w.Open(p4.c_str(), "wb") != 1) return false;
     bool ok = true;
     for (int i = 1; i <= kShortLines && ok; ++i) ok = w.Write("line %d\n", i) == 1;
+    // The size counts what is still buffered: written out first.
+    const std::string expected = text.substr(0, text.find("line " + std::to_string(kShortLines + 1)));
+    const int nLen = ok ? w.GetLength() : -1;
+    TAVO_EXPECT(nLen == -1 || nLen == static_cast<int>(expected.size()), "GetLength gave %d of %d written",
+                nLen, static_cast<int>(expected.size()));
     int nClosed = w.Close();
     if (!ok || nClosed != 1) return false;
-    TAVO_EXPECT(slurp(p4) == text.substr(0, text.find("line " + std::to_string(kShortLines + 1))),
-                "writes and Close gave 1 but the file differs");
+    TAVO_EXPECT(slurp(p4) == expected, "writes and Close gave 1 but the file differs");
     return true;
   });
 
+  // A client's class that writes through the stream itself (m_pFile is its
+  // to use) leaves output in the stream's buffer: the size counts it.
+  twice("GetLength of buffered output", [&] {
+    struct ClientFile : tCFile {
+      size_t put(const char* p) const { return fwrite(p, 1, strlen(p), m_pFile); }
+    };
+    const std::string p6 = dir + kSep + "buffered.txt";
+    ClientFile c;
+    if (c.Open(p6.c_str(), "wb") != 1) return false;
+    TAVO_EXPECT(c.put("buffered") == 8, "fwrite of the test's own failed");
+    const int nLen = c.GetLength();
+    TAVO_EXPECT(nLen == -1 || nLen == 8, "GetLength gave %d with 8 bytes written", nLen);
+    c.Close();
+    return nLen == 8;
+  });
+
+  // A file that is not a regular one (the null device) is read a byte at a
+  // time: none, or a failure.
+  {
+    const int n = tCFile::GetLines(fault_host::kNullDevice);
+    TAVO_EXPECT(n == 0 || n == -1, "GetLines of the null device gave %d", n);
+  }
+
   // Renaming.
   twice("addsuffix", [&] {
-    std::string p5 = dir + "/moved";
+    std::string p5 = dir + kSep + "moved";
     spit(p5, "x");
     char name[256];
     snprintf(name, sizeof name, "%s", p5.c_str());
     if (addsuffix(name, "bak") != 1) {
       TAVO_EXPECT(slurp(p5) == "x" && slurp(p5 + ".bak") == "<missing>", "a failed addsuffix moved the file");
-      unlink(p5.c_str());
+      fault_host::removeFile(p5);
       return false;
     }
     TAVO_EXPECT(slurp(p5) == "<missing>" && slurp(p5 + ".bak") == "x", "addsuffix gave 1 but did not rename");
-    unlink((p5 + ".bak").c_str());
+    fault_host::removeFile(p5 + ".bak");
     return true;
   });
 }
@@ -312,7 +307,7 @@ const char kIni[] =
     "log_file=/tmp/x.log\n";
 
 void scenarioIni(const std::string& dir) {
-  const std::string path = dir + "/a.ini";
+  const std::string path = dir + kSep + "a.ini";
   spit(path, kIni);
   tCFileIni ini;
   twice("tCFileIni::Open", [&] { return ini.Open(path.c_str(), "rb") == 1; });
@@ -330,7 +325,7 @@ void scenarioIni(const std::string& dir) {
               "a copy lost its table");
   copy.Close();
 
-  const std::string conf = dir + "/a.conf";
+  const std::string conf = dir + kSep + "a.conf";
   spit(conf, "alpha=1\nbeta=two\n# note\ngamma=3\n");
   tCFileConf c;
   twice("tCFileConf::Open", [&] { return c.Open(conf.c_str(), "rb") == 1; });
@@ -340,7 +335,7 @@ void scenarioIni(const std::string& dir) {
 }
 
 void scenarioSettings(const std::string& dir) {
-  const std::string path = dir + "/login.ini";
+  const std::string path = dir + kSep + "login.ini";
   spit(path, kIni);
   twice("get_login_com_s", [&] {
     char h[32] = "", u[32] = "", p[32] = "", d[32] = "";
@@ -365,7 +360,7 @@ void scenarioSettings(const std::string& dir) {
 
 // Log entries land whole or not at all; the log functions report nothing.
 void scenarioLog(const std::string& dir) {
-  const std::string path = dir + "/t.log";
+  const std::string path = dir + kSep + "t.log";
   logprintf(path.c_str(), "first %d\n", 1);
   errno = EINVAL;
   err_ret(path.c_str(), "second %s\n", "entry");
@@ -386,7 +381,7 @@ void scenarioLog(const std::string& dir) {
   // A log past its size limit is deleted and started again; when the
   // deletion fails the entry goes to the old file.  Either way it is there
   // whole, or reported on stderr.
-  const std::string big = dir + "/big.log";
+  const std::string big = dir + kSep + "big.log";
   spit(big, std::string(2000001, 'x'));
   logprintf(big.c_str(), "after %s\n", "the limit");
   const std::string after = slurp(big);
@@ -399,24 +394,9 @@ void scenarioLog(const std::string& dir) {
     const size_t at = after.find("after the limit\n");
     TAVO_EXPECT(at == std::string::npos || at == 2000001 + 21, "the entry is broken in the old log");
   }
-  FILE* fp = fopen((dir + "/fp.txt").c_str(), "wb");
+  FILE* fp = fopen((dir + kSep + "fp.txt").c_str(), "wb");
   write_fp(fp, "to %s", "stream");
   fclose(fp);
-}
-
-int freePort(int type) {
-  int fd = socket(AF_INET, type, 0);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof sa;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
-    perror("free port");
-    exit(2);
-  }
-  close(fd);
-  return ntohs(sa.sin_port);
 }
 
 // One TCP exchange on 127.0.0.1, every object made anew on the second try.
@@ -449,6 +429,11 @@ bool tcpExchange(int port) {
   char addr[32] = "";
   if (conn.GetPeerAddr(addr) != 1) return false;
   TAVO_EXPECT(strcmp(addr, "127.0.0.1") == 0, "GetPeerAddr gave %s", addr);
+  // The peer's name, looked up: a name, or a failure (a host may have no
+  // name for 127.0.0.1).
+  char peer[1100] = "";
+  const int nPeer = conn.GetPeerName(peer);
+  TAVO_EXPECT(nPeer == 0 || (nPeer == 1 && peer[0] != '\0'), "GetPeerName gave %d, \"%s\"", nPeer, peer);
   char name[128] = "";
   if (client.GetHostName(name) != 1) return false;
   TAVO_EXPECT(name[0] != '\0', "GetHostName gave an empty name");
@@ -459,15 +444,28 @@ bool tcpExchange(int port) {
 }
 
 void scenarioTcp(const std::string&) {
-  twice("TCP exchange", [&] { return tcpExchange(freePort(SOCK_STREAM)); });
+  twice("TCP exchange", [&] { return tcpExchange(fault_host::freePort(true)); });
+  // A host given by name is looked up first.
+  twice("TCP by name", [&] {
+    const int port = fault_host::freePort(true);
+    tCTcp server, client;
+    if (server.Open() != 1 || server.Bind("127.0.0.1", port) != 1 || server.Listen(1) != 1) return false;
+    if (client.Open() != 1 || client.Connect("localhost", port, 2) != 1) return false;
+    const int fd = server.Accept();
+    if (fd < 0) return false;
+    tCTcp conn;
+    conn = fd;
+    return conn.Close() == 1 && client.Close() == 1 && server.Close() == 1;
+  });
   // A refused connection is a failure, whatever call fails.
   twice("TCP refused", [&] {
     tCTcp c;
     if (c.Open() != 1) return false;
-    TAVO_EXPECT(c.Connect("127.0.0.1", freePort(SOCK_STREAM), 2) == 0, "Connect to a closed port gave 1");
+    TAVO_EXPECT(c.Connect("127.0.0.1", fault_host::freePort(true), 2) == 0,
+                "Connect to a closed port gave 1");
     tCTcp d;
     if (d.Open() != 1) return false;
-    TAVO_EXPECT(d.Connect("127.0.0.1", freePort(SOCK_STREAM), 0) == 0,
+    TAVO_EXPECT(d.Connect("127.0.0.1", fault_host::freePort(true), 0) == 0,
                 "a blocking Connect to a closed port gave 1");
     return true;
   });
@@ -489,18 +487,13 @@ bool udpExchange(int port, int txPort) {
 }
 
 void scenarioUdp(const std::string&) {
-  twice("UDP exchange", [&] { return udpExchange(freePort(SOCK_DGRAM), freePort(SOCK_DGRAM)); });
-}
-
-bool shmNameExists(const std::string& name) {
-  std::string path = "/dev/shm/" + name;
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  twice("UDP exchange",
+        [&] { return udpExchange(fault_host::freePort(false), fault_host::freePort(false)); });
 }
 
 void scenarioShm(const std::string&) {
   char name[40];
-  snprintf(name, sizeof name, "tavo-fault-%d", static_cast<int>(getpid()));
+  snprintf(name, sizeof name, "tavo-fault-%d", fault_host::processId());
   twice("shared memory", [&] {
     tCShm a;
     if (a.Create(name, 0, 4096) != 1) return false;
@@ -525,7 +518,7 @@ void scenarioShm(const std::string&) {
   });
   // The last holder's drop removes the name, unless the drop failed: then
   // the next Create replaces the block no one holds.
-  if (shmNameExists(name)) {
+  if (fault_host::sharedNameLeft(name)) {
     tCShm c;
     TAVO_EXPECT(c.Create(name, 0, 4096) == 1, "a name left by a failed drop cannot be created again");
     char* p = static_cast<char*>(c.Shmat(nullptr, 0));
@@ -533,32 +526,24 @@ void scenarioShm(const std::string&) {
                 "a new block replaced an abandoned one: its bytes are not zero");
     c.Drop();
   }
-  if (shmNameExists(name)) {
+  if (fault_host::sharedNameLeft(name)) {
     // Not the library's to remove now: clean up for the next run.
-    std::string path = std::string("/") + name;
-    shm_unlink(path.c_str());
+    fault_host::removeSharedName(name);
     wrong("the name %s is left after every holder dropped it", name);
   }
 }
 
 void scenarioArchive(const std::string& dir) {
-  // Stand-in archivers first on PATH: scripts that do nothing.
-  const std::string bin = dir + "/bin";
-  mkdir(bin.c_str(), 0700);
-  for (const char* tool : {"zip", "unzip"}) {
-    std::string p = bin + "/" + tool;
-    spit(p, "#!/bin/sh\nexit 0\n");
-    chmod(p.c_str(), 0700);
-  }
-  std::string path = bin + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-  setenv("PATH", path.c_str(), 1);
-  TAVO_EXPECT(MyZIP((dir + "/a.zip").c_str(), (dir + "/bin").c_str()) == 1, "MyZIP did not give 1");
-  TAVO_EXPECT(MyUnZIP((dir + "/a.zip").c_str(), dir.c_str()) == 1, "MyUnZIP did not give 1");
+  // Stand-in archivers first on PATH, which do nothing.
+  const std::string bin = dir + kSep + "bin";
+  fault_host::installArchivers(bin);
+  TAVO_EXPECT(MyZIP((dir + kSep + "a.zip").c_str(), bin.c_str()) == 1, "MyZIP did not give 1");
+  TAVO_EXPECT(MyUnZIP((dir + kSep + "a.zip").c_str(), dir.c_str()) == 1, "MyUnZIP did not give 1");
 }
 
 void scenarioDirectory(const std::string& dir) {
-  const std::string d = dir + "/list/";
-  mkdir(d.c_str(), 0700);
+  const std::string d = dir + kSep + "list" + kSep;
+  fault_host::makeDir(d);
   for (const char* n : {"a", "b", "c"}) spit(d + n, "");
   // A directory that cannot be listed ends the process with exit(1): the
   // driver takes that as this scenario's failure result.
@@ -619,6 +604,21 @@ void scenarioDb(const std::string&) {
     db.FreeResult();
     return true;
   });
+  // A procedure's results are all read before the select that follows it.
+  twice("CREATE PROCEDURE", [&] {
+    return db.QueryWrite("DROP PROCEDURE IF EXISTS fault_p") == 1 &&
+           db.QueryWrite("CREATE PROCEDURE fault_p() SELECT a FROM fault_t") == 1;
+  });
+  twice("QueryReadProc", [&] {
+    if (db.QueryReadProc("CALL fault_p()", "SELECT COUNT(*) FROM fault_t") != 1) return false;
+    db.GetRow();
+    TAVO_EXPECT(db.m_Row != nullptr && db.m_Row[0] != nullptr &&
+                    (strcmp(db.m_Row[0], "2") == 0 || strcmp(db.m_Row[0], "4") == 0),
+                "the select after the procedure gave %s", db.m_Row && db.m_Row[0] ? db.m_Row[0] : "no row");
+    db.FreeResult();
+    return true;
+  });
+  twice("DROP PROCEDURE", [&] { return db.QueryWrite("DROP PROCEDURE IF EXISTS fault_p") == 1; });
   twice("transaction", [&] { return db.Begin() == 1 && db.Commit() == 1; });
   twice("CheckConnect", [&] { return db.CheckConnect() == 1; });
   tCMysql copy(db);
@@ -662,25 +662,34 @@ const Scenario* findScenario(const char* name) {
   return nullptr;
 }
 
+// Runs one scenario in this process.  What the library holds open, and on
+// Windows the heap blocks its code holds, are counted before and after:
+// held things must be back where they were; the blocks are written to the
+// summary for the driver, which compares them with the clean run's.
 int runOne(const Scenario& s) {
-  const std::string dir = scratchDir();
-  const int nFds = countOpenFds();
+  const std::string dir = fault_host::scratchDir();
+  const long nHeld = fault_host::heldNow();
+  const long nBlocks = fault_host::blocksNow();
   s.fn(dir);
-  removeTree(dir);
-  const int nAfter = countOpenFds();
-  TAVO_EXPECT(nAfter == nFds, "%d descriptors open before, %d after", nFds, nAfter);
+  fault_host::removeTree(dir);
+  const long nHeldAfter = fault_host::heldNow();
+  TAVO_EXPECT(nHeldAfter == nHeld, "%ld things (descriptors, handles, sockets) held before, %ld after", nHeld,
+              nHeldAfter);
+  const long nBlocksAfter = fault_host::blocksNow();
+  if (nBlocks >= 0) {
+    const char* out = getenv("TAVO_FAULT_OUT");
+    FILE* fp = out != nullptr ? fopen(out, "ab") : nullptr;
+    if (fp != nullptr) {
+      fprintf(fp, "blocks %ld\n", nBlocksAfter - nBlocks);
+      fclose(fp);
+    }
+  }
   return 0;
 }
 
 // ---- The driver ------------------------------------------------------------
 
-struct Outcome {
-  int status = 0;  // wait status
-  bool bTimedOut = false;
-  std::string failedKind;
-  long nCalls = -1;
-  std::string output;  // what the run wrote to stdout and stderr
-};
+using fault_host::Outcome;
 
 std::string readSummaryField(const std::string& text, const char* key) {
   size_t p = text.find(std::string(key) + " ");
@@ -691,59 +700,28 @@ std::string readSummaryField(const std::string& text, const char* key) {
 
 // Runs `self run SCENARIO` with `extra` added to the environment, at most
 // `nLimitSec` seconds.
-Outcome runChild(const char* self, const char* scenario, const std::vector<std::string>& extra,
-                 const std::string& outFile, int nLimitSec) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (strncmp(*e, "TAVO_FAULT_", 11) != 0 || strncmp(*e, "TAVO_FAULT_DB=", 14) == 0) env.push_back(*e);
-  for (const std::string& x : extra) env.push_back(x);
-  env.push_back("TAVO_FAULT_OUT=" + outFile);
-  std::vector<char*> envp;
-  for (std::string& x : env) envp.push_back(&x[0]);
-  envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(self), const_cast<char*>("run"), const_cast<char*>(scenario), nullptr};
-  unlink(outFile.c_str());
-  // The run's own output goes to a file, shown only for a fault.
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, (outFile + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid;
-  Outcome o;
-  const int rc = posix_spawn(&pid, self, &fa, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) {
-    perror("posix_spawn");
-    exit(2);
-  }
-  timespec start;
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  for (;;) {
-    pid_t r = waitpid(pid, &o.status, WNOHANG);
-    if (r == pid) break;
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    if (!o.bTimedOut && now.tv_sec - start.tv_sec >= nLimitSec) {
-      o.bTimedOut = true;
-      kill(pid, SIGKILL);
-    }
-    usleep(2000);
-  }
-  const std::string summary = slurp(outFile);
-  o.failedKind = readSummaryField(summary, "failed");
-  o.output = slurp(outFile + ".log");
-  std::string calls = readSummaryField(summary, "calls");
+Outcome runScenario(const std::string& self, const char* scenario, const std::vector<std::string>& extra,
+                    const std::string& outFile, int nLimitSec) {
+  Outcome o = fault_host::runChild(self, {"run", scenario}, extra, outFile, nLimitSec);
+  o.failedKind = readSummaryField(o.summary, "failed");
+  std::string calls = readSummaryField(o.summary, "calls");
   if (!calls.empty()) o.nCalls = atol(calls.c_str());
   return o;
 }
 
+// The heap blocks a run's scenario left held, -1 when not counted.
+long blocksLeft(const Outcome& o) {
+  std::string b = readSummaryField(o.summary, "blocks");
+  return b.empty() ? -1 : atol(b.c_str());
+}
+
 std::string describe(const Outcome& o) {
   if (o.bTimedOut) return "hung (killed after its time)";
-  if (WIFSIGNALED(o.status)) return std::string("killed by signal ") + strsignal(WTERMSIG(o.status));
-  int code = WEXITSTATUS(o.status);
-  if (code == kWrongResult) return "a wrong result";
-  if (code == 23) return "a sanitizer report (memory error or leak)";
-  return "exit status " + std::to_string(code);
+  if (!o.bExited) return "killed by " + o.killedBy;
+  if (o.nExit == kWrongResult) return "a wrong result";
+  if (o.nExit == 23) return "a sanitizer report (memory error or leak)";
+  if (o.nExit == 3) return "exit status 3 (abort: an assertion)";
+  return "exit status " + std::to_string(o.nExit);
 }
 
 // The database settings for the db scenario, read here once.
@@ -759,13 +737,13 @@ void exportDbSettings() {
     exit(2);
   }
   std::string v = std::string(h) + "\t" + u + "\t" + p + "\t" + d + "\t" + std::to_string(port);
-  setenv("TAVO_FAULT_DB", v.c_str(), 1);
+  fault_host::setEnv("TAVO_FAULT_DB", v.c_str());
 }
 
-int drive(const char* self, int argc, char** argv) {
+int drive(const std::string& self, int argc, char** argv) {
   exportDbSettings();
-  const std::string outDir = scratchDir();
-  const std::string outFile = outDir + "/summary";
+  const std::string outDir = fault_host::scratchDir();
+  const std::string outFile = outDir + kSep + "summary";
   int nBad = 0;
   for (int i = 0; i < argc; ++i) {
     const Scenario* s = findScenario(argv[i]);
@@ -778,27 +756,33 @@ int drive(const char* self, int argc, char** argv) {
       ++nBad;
       continue;
     }
-    Outcome clean = runChild(self, s->name, {}, outFile, 60);
-    if (clean.bTimedOut || !WIFEXITED(clean.status) || WEXITSTATUS(clean.status) != 0 || clean.nCalls < 0) {
+    Outcome clean = runScenario(self, s->name, {}, outFile, 120);
+    if (clean.bTimedOut || !clean.bExited || clean.nExit != 0 || clean.nCalls < 0) {
       printf("%-9s its run without a fault failed: %s\n%s", s->name, describe(clean).c_str(),
              clean.output.c_str());
       ++nBad;
       continue;
     }
+    const long nCleanBlocks = blocksLeft(clean);
     std::map<std::string, int> kinds;
     int nHeld = 0;
     std::vector<std::string> faults;
     for (long n = 1; n <= clean.nCalls; ++n) {
-      Outcome o = runChild(self, s->name, {"TAVO_FAULT_NTH=" + std::to_string(n)}, outFile, 30);
+      Outcome o = runScenario(self, s->name, {"TAVO_FAULT_NTH=" + std::to_string(n)}, outFile, 30);
       ++kinds[o.failedKind.empty() ? "?" : o.failedKind];
-      const bool bExit0 = !o.bTimedOut && WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0;
-      const bool bExit1 = !o.bTimedOut && WIFEXITED(o.status) && WEXITSTATUS(o.status) == 1;
-      if (bExit0 || (s->bExitOneIsFailure && bExit1)) {
+      const bool bExit0 = !o.bTimedOut && o.bExited && o.nExit == 0;
+      const bool bExit1 = !o.bTimedOut && o.bExited && o.nExit == 1;
+      // A run that held more heap blocks at its end than the clean run
+      // leaked one (only counted where the sanitizer does not).
+      const long nBlocks = blocksLeft(o);
+      const bool bLeaked = bExit0 && nCleanBlocks >= 0 && nBlocks > nCleanBlocks;
+      if ((bExit0 && !bLeaked) || (s->bExitOneIsFailure && bExit1)) {
         ++nHeld;
       } else {
+        std::string what =
+            bLeaked ? std::to_string(nBlocks - nCleanBlocks) + " heap block(s) leaked" : describe(o);
         std::string tail = o.output.size() > 2000 ? o.output.substr(o.output.size() - 2000) : o.output;
-        faults.push_back("call " + std::to_string(n) + " (" + o.failedKind + "): " + describe(o) + "\n" +
-                         tail);
+        faults.push_back("call " + std::to_string(n) + " (" + o.failedKind + "): " + what + "\n" + tail);
       }
     }
     std::string kindList;
@@ -810,8 +794,30 @@ int drive(const char* self, int argc, char** argv) {
     fflush(stdout);
     nBad += static_cast<int>(faults.size());
   }
-  removeTree(outDir);
+  fault_host::removeTree(outDir);
   return nBad == 0 ? 0 : 1;
+}
+
+// One pinned case: runs SCENARIO with the fault this process's environment
+// chooses (TAVO_FAULT_KIND, _NTH, _ERRNO) in a child, and passes when the
+// child ends with `nStatus` (and, for 0, leaks nothing).
+int runCase(const std::string& self, const char* scenario, int nStatus) {
+  exportDbSettings();
+  std::vector<std::string> extra;
+  for (const char* name : {"TAVO_FAULT_KIND", "TAVO_FAULT_NTH", "TAVO_FAULT_ERRNO"}) {
+    const char* v = getenv(name);
+    if (v != nullptr) extra.push_back(std::string(name) + "=" + v);
+  }
+  const std::string outDir = fault_host::scratchDir();
+  const std::string outFile = outDir + kSep + "summary";
+  Outcome clean = runScenario(self, scenario, {}, outFile, 120);
+  Outcome o = runScenario(self, scenario, extra, outFile, 60);
+  fault_host::removeTree(outDir);
+  const bool bLeaked = blocksLeft(clean) >= 0 && blocksLeft(o) > blocksLeft(clean);
+  const bool bOk = !o.bTimedOut && o.bExited && o.nExit == nStatus && !bLeaked;
+  printf("%s with %s failed: %s%s\n%s", scenario, o.failedKind.c_str(), describe(o).c_str(),
+         bLeaked ? ", heap blocks leaked" : "", bOk ? "" : o.output.c_str());
+  return bOk ? 0 : 1;
 }
 
 }  // namespace
@@ -822,12 +828,9 @@ int main(int argc, char** argv) {
     if (s == nullptr) return 2;
     return runOne(*s);
   }
-  if (argc >= 3 && strcmp(argv[1], "drive") == 0) {
-    char* self = realpath("/proc/self/exe", nullptr);
-    int r = drive(self, argc - 2, argv + 2);
-    free(self);
-    return r;
-  }
-  fprintf(stderr, "usage: %s run SCENARIO | drive SCENARIO...\n", argv[0]);
+  if (argc >= 3 && strcmp(argv[1], "drive") == 0) return drive(fault_host::selfPath(), argc - 2, argv + 2);
+  if (argc == 4 && strcmp(argv[1], "case") == 0)
+    return runCase(fault_host::selfPath(), argv[2], atoi(argv[3]));
+  fprintf(stderr, "usage: %s run SCENARIO | drive SCENARIO... | case SCENARIO STATUS\n", argv[0]);
   return 2;
 }

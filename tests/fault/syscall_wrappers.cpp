@@ -288,7 +288,6 @@ TAVO_WRAP(MYSQL*, mysql_real_connect,
 TAVO_WRAP(int, mysql_query, (MYSQL * m, const char* q), (m, q), 1, 0)
 TAVO_WRAP(int, mysql_real_query, (MYSQL * m, const char* q, unsigned long n), (m, q, n), 1, 0)
 TAVO_WRAP(int, mysql_send_query, (MYSQL * m, const char* q, unsigned long n), (m, q, n), 1, 0)
-TAVO_WRAP(my_bool, mysql_read_query_result, (MYSQL * m), (m), 1, 0)
 
 // A result set that cannot be kept (out of memory while reading it) has
 // still been read off the connection, which stays usable: the real call
@@ -310,4 +309,38 @@ extern "C" MYSQL_RES* __wrap_mysql_use_result(MYSQL* m) {
   return nullptr;
 }
 TAVO_WRAP(int, mysql_ping, (MYSQL * m), (m), 1, 0)
-TAVO_WRAP(int, mysql_next_result, (MYSQL * m), (m), 1, 0)
+
+// A reply that could not be read: the statement has run (the server does
+// not know the client lost its answer), its reply and any results it
+// announced are read off the connection and dropped, as a client library
+// does when it gives up on them, and the call reports a failure.  (Failing
+// without reading would leave the reply for the next statement to find, a
+// state no real failure leaves.)
+extern "C" my_bool __real_mysql_read_query_result(MYSQL* m);
+extern "C" int __real_mysql_next_result(MYSQL* m);
+extern "C" MYSQL_RES* __real_mysql_use_result(MYSQL* m);
+namespace {
+void dropReplies(MYSQL* m) {
+  for (;;) {
+    if (mysql_field_count(m) != 0) {
+      MYSQL_RES* r = __real_mysql_use_result(m);
+      if (r != nullptr) mysql_free_result(r);
+    }
+    if (!mysql_more_results(m) || __real_mysql_next_result(m) != 0) return;
+  }
+}
+}  // namespace
+extern "C" my_bool __wrap_mysql_read_query_result(MYSQL* m) {
+  const bool bFail = shouldFail("mysql_read_query_result", 0);
+  const my_bool r = __real_mysql_read_query_result(m);
+  if (!bFail) return r;
+  if (r == 0) dropReplies(m);
+  return 1;
+}
+extern "C" int __wrap_mysql_next_result(MYSQL* m) {
+  const bool bFail = shouldFail("mysql_next_result", 0);
+  const int r = __real_mysql_next_result(m);
+  if (!bFail) return r;
+  if (r == 0) dropReplies(m);
+  return 1;
+}
