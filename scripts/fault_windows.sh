@@ -40,14 +40,23 @@ status=0
 ctest --preset "$preset" -j"$(nproc)" -V >"$log" 2>&1 || status=$?
 grep -E '^[0-9]+: [a-z]+ +[0-9]+ calls|FAULT call|WRONG|its run without|with .* failed:|tests passed|tests failed|Failed|Passed' "$log" |
   sed -E 's/^[0-9]+: //'
-# Every stand-in has been failed at least once by some run.
+# Every wrapped call has been failed at least once by some run: the
+# stand-ins of the platform layer and the link's wrappers of the portable
+# code (all but the heap's books, which are kept, not failed).
 failed_kinds=$(sed -nE 's/^[0-9]+: [a-z]+ +[0-9]+ calls failed one at a time, [0-9]+ held  \[(.*)\]$/\1/p' "$log" |
-  tr ',' '\n' | awk '{print $1}' | sort -u)
-stand_ins=$(sed -nE 's/^TAVO_SEAM(_OPEN|_RELEASE)?\(([A-Za-z0-9_]+).*/\2/p' tests/fault/win32/fault_seam.h | sort -u)
-never=$(comm -23 <(echo "$stand_ins") <(echo "$failed_kinds"))
+  tr ',' '\n' | awk 'NF {print $1}' | sort -u)
+runs=$(sed -nE 's/^[0-9]+: [a-z]+ +([0-9]+) calls failed one at a time.*/\1/p' "$log" | awk '{n += $1} END {print n + 0}')
+wrapped=$({
+  sed -nE 's/^TAVO_SEAM(_OPEN|_RELEASE)?\(([A-Za-z0-9_]+).*/\2/p' tests/fault/win32/fault_seam.h
+  sed -nE 's/^TAVO_WRAP(_DB)?\([^,]+, *([A-Za-z0-9_]+).*/\2/p; s/^TAVO_WRAP_RESULT\(([a-z_]+)\).*/\1/p' \
+    tests/fault/win32/crt_wrappers.cpp
+  sed -nE 's/.* __wrap_([A-Za-z0-9_]+)\(.*/\1/p' tests/fault/win32/crt_wrappers.cpp |
+    grep -vxE 'malloc|calloc|realloc|free'
+} | sort -u)
+never=$(comm -23 <(echo "$wrapped") <(echo "$failed_kinds"))
 if [ -n "$never" ]; then
-  echo "stand-ins that no run failed (a scenario must reach them):" $never >&2
+  echo "wrapped calls that no run failed (a scenario must reach them):" $never >&2
   status=1
 fi
-echo "Windows fault runs: $(echo "$failed_kinds" | grep -c .) kinds of call failed, $(echo "$stand_ins" | wc -l) stand-ins (log: $log)"
+echo "Windows fault runs: $runs calls failed one at a time, every one of the $(echo "$wrapped" | wc -l) wrapped calls at least once (log: $log)"
 exit "$status"

@@ -15,7 +15,8 @@
 # as a newcomer would, in a fresh Debian 12 root (scripts/fresh_example.sh,
 # and tests/fresh/check_fresh_failures.sh for its failure reports); then the
 # Windows builds under Wine: mingw-w64's 32- and 64-bit DLLs with the whole
-# GoogleTest suite (scripts/test_windows.sh i686, x86_64) and the Visual
+# GoogleTest suite (scripts/test_windows.sh i686, x86_64), the 64-bit DLL's
+# fault-injection runs (scripts/fault_windows.sh) and the Visual
 # C++-mode DLLs, x86 for msvcrt.dll and the UCRT and x64 for the UCRT, with
 # their drops (scripts/test_msvc.sh).  The 64-bit programs run under 64-bit
 # Wine on every x86-64 host and always run; on a host that cannot run 32-bit
@@ -99,10 +100,22 @@ if ! scripts/no_ia32.sh true >/dev/null 2>&1; then
 fi
 wine_part "64-bit mingw-w64 build and tests under 64-bit Wine$on_host" - "${no_ia32[@]}" scripts/test_windows.sh x86_64
 windows64=$said
+# Every call of the 64-bit DLL into the system, the C runtime and
+# Connector/C failed in turn, each run checked (scripts/fault_windows.sh).
+wine_part "64-bit Windows fault runs under 64-bit Wine$on_host" - "${no_ia32[@]}" scripts/fault_windows.sh
+windows_faults=$said
 wine_part "Visual C++-mode x86 DLLs (msvcrt.dll and UCRT) and their tests under Wine" \
   "Visual C++-mode x86 DLLs and drops; their tests" scripts/test_msvc.sh msvcrt ucrt
 msvc32=$said
 wine_part "Visual C++-mode x64 DLL (UCRT) and its tests under 64-bit Wine$on_host" - \
   "${no_ia32[@]}" scripts/test_msvc.sh ucrt-x64
 msvc64=$said
-echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, fault injection, ABI, documentation, packages, fuzz smoke run, main command in a fresh Debian 12 root, $windows64, $msvc64, $windows32, $msvc32)"
+# The shipped DLLs hold no trace of the Windows fault seam: its stand-ins,
+# books and wrappers are only in the fault builds (build/fault-*).
+while IFS= read -r dll; do
+  if grep -qa 'TAVO_FAULT\|tavo_fault\|_ZN4tavo5fault\|__wrap_' "$dll"; then
+    echo "$dll holds the fault-injection seam" >&2
+    exit 1
+  fi
+done < <(find build -name tavo.dll -not -path 'build/fault-*')
+echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, fault injection, ABI, documentation, packages, fuzz smoke run, main command in a fresh Debian 12 root, $windows64, $windows_faults, $msvc64, $windows32, $msvc32)"

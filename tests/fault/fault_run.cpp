@@ -39,6 +39,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/common.h"
@@ -105,6 +106,15 @@ void spit(const std::string& path, const std::string& text) {
     perror(path.c_str());
     exit(2);
   }
+}
+
+// The caller's files that the library only reads: each must be as it was
+// after the scenario, whatever failed.
+std::vector<std::pair<std::string, std::string>> gKept;
+
+void keep(const std::string& path, const std::string& text) {
+  spit(path, text);
+  gKept.emplace_back(path, text);
 }
 
 int vectorLength(char** v) {
@@ -308,7 +318,7 @@ const char kIni[] =
 
 void scenarioIni(const std::string& dir) {
   const std::string path = dir + kSep + "a.ini";
-  spit(path, kIni);
+  keep(path, kIni);
   tCFileIni ini;
   twice("tCFileIni::Open", [&] { return ini.Open(path.c_str(), "rb") == 1; });
   // An open that succeeded has every key of the file.
@@ -326,7 +336,7 @@ void scenarioIni(const std::string& dir) {
   copy.Close();
 
   const std::string conf = dir + kSep + "a.conf";
-  spit(conf, "alpha=1\nbeta=two\n# note\ngamma=3\n");
+  keep(conf, "alpha=1\nbeta=two\n# note\ngamma=3\n");
   tCFileConf c;
   twice("tCFileConf::Open", [&] { return c.Open(conf.c_str(), "rb") == 1; });
   TAVO_EXPECT(c.GetValue("beta", o) == 1 && strcmp(o, "two") == 0, "beta not read after a successful Open");
@@ -336,7 +346,7 @@ void scenarioIni(const std::string& dir) {
 
 void scenarioSettings(const std::string& dir) {
   const std::string path = dir + kSep + "login.ini";
-  spit(path, kIni);
+  keep(path, kIni);
   twice("get_login_com_s", [&] {
     char h[32] = "", u[32] = "", p[32] = "", d[32] = "";
     if (get_login_com_s(path.c_str(), "db", h, sizeof h, u, sizeof u, p, sizeof p, d, sizeof d) != 1) {
@@ -664,26 +674,46 @@ const Scenario* findScenario(const char* name) {
 
 // Runs one scenario in this process.  What the library holds open, and on
 // Windows the heap blocks its code holds, are counted before and after:
-// held things must be back where they were; the blocks are written to the
-// summary for the driver, which compares them with the clean run's.
-int runOne(const Scenario& s) {
+// held things must be back where they were.  Returns the heap blocks left
+// held (-1 where not counted).
+long runPass(const Scenario& s) {
   const std::string dir = fault_host::scratchDir();
   const long nHeld = fault_host::heldNow();
   const long nBlocks = fault_host::blocksNow();
+  // A file of the caller's beside the scenario's own, which nothing names.
+  gKept.clear();
+  keep(dir + kSep + "bystander.txt", "the caller's own\n");
   s.fn(dir);
+  for (const auto& k : gKept)
+    TAVO_EXPECT(slurp(k.first) == k.second, "the caller's file %s was changed", k.first.c_str());
   fault_host::removeTree(dir);
   const long nHeldAfter = fault_host::heldNow();
   TAVO_EXPECT(nHeldAfter == nHeld, "%ld things (descriptors, handles, sockets) held before, %ld after", nHeld,
               nHeldAfter);
-  const long nBlocksAfter = fault_host::blocksNow();
-  if (nBlocks >= 0) {
-    const char* out = getenv("TAVO_FAULT_OUT");
-    FILE* fp = out != nullptr ? fopen(out, "ab") : nullptr;
-    if (fp != nullptr) {
-      fprintf(fp, "blocks %ld\n", nBlocksAfter - nBlocks);
-      fclose(fp);
-    }
+  return nBlocks < 0 ? -1 : fault_host::blocksNow() - nBlocks;
+}
+
+// One run: the blocks left held go to the summary, for the driver, which
+// compares them with the clean run's (the first use of some families makes
+// tables that live as long as the process).
+int runOne(const Scenario& s) {
+  const long nBlocks = runPass(s);
+  const char* out = getenv("TAVO_FAULT_OUT");
+  FILE* fp = nBlocks >= 0 && out != nullptr ? fopen(out, "ab") : nullptr;
+  if (fp != nullptr) {
+    fprintf(fp, "blocks %ld\n", nBlocks);
+    fclose(fp);
   }
+  return 0;
+}
+
+// The scenario twice in one process, without a fault: the second pass must
+// leave no heap block held, or the path without failures leaks one (the
+// comparison with the clean run would not show that).
+int runAgain(const Scenario& s) {
+  runPass(s);
+  const long nBlocks = runPass(s);
+  TAVO_EXPECT(nBlocks <= 0, "a second pass left %ld heap blocks held", nBlocks);
   return 0;
 }
 
@@ -763,6 +793,13 @@ int drive(const std::string& self, int argc, char** argv) {
       ++nBad;
       continue;
     }
+    Outcome again = fault_host::runChild(self, {"again", s->name}, {}, outFile, 240);
+    if (again.bTimedOut || !again.bExited || again.nExit != 0) {
+      printf("%-9s its two runs in one process without a fault failed: %s\n%s", s->name,
+             describe(again).c_str(), again.output.c_str());
+      ++nBad;
+      continue;
+    }
     const long nCleanBlocks = blocksLeft(clean);
     std::map<std::string, int> kinds;
     int nHeld = 0;
@@ -827,6 +864,11 @@ int main(int argc, char** argv) {
     const Scenario* s = findScenario(argv[2]);
     if (s == nullptr) return 2;
     return runOne(*s);
+  }
+  if (argc >= 3 && strcmp(argv[1], "again") == 0) {
+    const Scenario* s = findScenario(argv[2]);
+    if (s == nullptr) return 2;
+    return runAgain(*s);
   }
   if (argc >= 3 && strcmp(argv[1], "drive") == 0) return drive(fault_host::selfPath(), argc - 2, argv + 2);
   if (argc == 4 && strcmp(argv[1], "case") == 0)
