@@ -113,7 +113,7 @@ msvc64=$said
 # The shipped DLLs hold no trace of the Windows fault seam: its stand-ins,
 # books and wrappers are only in the fault builds (build/fault-*).
 while IFS= read -r dll; do
-  if grep -qa 'TAVO_FAULT\|tavo_fault\|_ZN4tavo5fault\|__wrap_' "$dll"; then
+  if grep -qa 'TAVO_FAULT\|tavoFault\|_ZN4tavo5fault\|__wrap_' "$dll"; then
     echo "$dll holds the fault-injection seam" >&2
     exit 1
   fi

@@ -18,8 +18,8 @@
 
 // The books of the fault seam, exported by the test build of tavo.dll
 // (tests/fault/win32/fault_state.cpp).
-extern "C" __declspec(dllimport) long tavo_fault_held(int what);
-extern "C" __declspec(dllimport) long tavo_fault_blocks();
+extern "C" __declspec(dllimport) long tavoFaultHeld(int what);
+extern "C" __declspec(dllimport) long tavoFaultBlocks();
 
 namespace fault_host {
 
@@ -91,11 +91,11 @@ std::string realPath(const std::string& path) {
 
 long heldNow() {
   long n = 0;
-  for (int k = 0; k < kHeldKinds; ++k) n += tavo_fault_held(k);
+  for (int k = 0; k < kHeldKinds; ++k) n += tavoFaultHeld(k);
   return n;
 }
 
-long blocksNow() { return tavo_fault_blocks(); }
+long blocksNow() { return tavoFaultBlocks(); }
 
 int freePort(bool bTcp) {
   startSockets();

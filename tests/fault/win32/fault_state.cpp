@@ -208,8 +208,8 @@ void forgetBlock(void* p) { gBlocks.erase(p); }
 // What the driver reads (exported from the fault-injection build only):
 // how many handles, sockets, directory searches and streams the library
 // holds now, and how many heap blocks its code allocated and has not freed.
-extern "C" __declspec(dllexport) long tavo_fault_held(int what) {
+extern "C" __declspec(dllexport) long tavoFaultHeld(int what) {
   if (what < 0 || what >= static_cast<int>(tavo::fault::Held::kCount)) return -1;
   return tavo::fault::gState.nHeld[what];
 }
-extern "C" __declspec(dllexport) long tavo_fault_blocks() { return tavo::fault::gBlocks.size(); }
+extern "C" __declspec(dllexport) long tavoFaultBlocks() { return tavo::fault::gBlocks.size(); }
