@@ -86,6 +86,11 @@ int appendLogEntry(const char* path, const void* data, size_t n, long long nBoun
 
 // ---- Streams (posix_stream.cpp / win32_stream.cpp) ---------------------------
 
+// Closes `fp`, writing out what is still buffered: 0, or -1 (errno set)
+// when the write-out or the close failed, bytes written to the stream then
+// being lost.
+int closeStream(FILE* fp);
+
 // Writes out output still waiting in the buffer of `fp`, if there is any.
 // A stream that is being read keeps its read buffer (flushing it would
 // throw the buffered input away).
