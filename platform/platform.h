@@ -82,6 +82,11 @@ constexpr int kAppendWriteFailed = -2;
 // entry is written all the same, unordered.  POSIX: the writers of one
 // process also take turns on a process-wide lock, so that no log file is
 // open, nor its lock held, when the process forks.
+//
+// Only a regular file or a character device (/dev/null, NUL) is written:
+// anything else at the path (a FIFO or socket on POSIX, a named pipe on
+// Windows) could hold the writer for as long as nobody reads it, and is
+// refused at once as an open the system refused (ENXIO).
 int appendLogEntry(const char* path, const void* data, size_t n, long long nBound);
 
 // ---- Streams (posix_stream.cpp / win32_stream.cpp) ---------------------------
