@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/common.h"
@@ -481,8 +482,55 @@ TEST(tCFileLines, ReadErrorFailsTheLinesAndTheCount) {
   }
 }
 #else
+// Windows: a named pipe whose server writes the data in pieces of the
+// sizes the test chose, each once the reader has taken the one before, so
+// that the reader's blocks end anywhere.  A pipe cannot seek: the count is
+// -1 there (see FifoCannotSeek), and the lines are checked.
 TEST(tCFileLines, BlocksEndingAnywhereMatchTheModel) {
-  GTEST_SKIP() << "POSIX only: the streams whose reads end anywhere are fopencookie streams";
+  std::mt19937 rng(99);
+  const char kAlphabet[] = {'a', 'b', '\r', '\n', '\0', '\xff'};
+  for (int round = 0; round < 60; ++round) {
+    std::string data;
+    for (int k = 0, n = static_cast<int>(rng() % 300); k < n; ++k)
+      data += kAlphabet[rng() % sizeof kAlphabet];
+    std::vector<std::size_t> sizes;
+    for (int k = 0; k < 5; ++k) sizes.push_back(1 + rng() % 9);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string name =
+        "\\\\.\\pipe\\tavo_blocks_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(round);
+    HANDLE out = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                  4096, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    std::thread server([&] {
+      if (!ConnectNamedPipe(out, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+      std::size_t at = 0;
+      for (std::size_t k = 0; at < data.size(); ++k) {
+        const std::size_t n = std::min(sizes[k % sizes.size()], data.size() - at);
+        DWORD written = 0;
+        if (!WriteFile(out, data.data() + at, static_cast<DWORD>(n), &written, nullptr)) break;
+        at += written;
+        // The next piece once this one is taken (at most 5 s).
+        DWORD waiting = 1;
+        for (int i = 0; i < 5000 && waiting > 0; ++i) {
+          if (!PeekNamedPipe(out, nullptr, 0, nullptr, &waiting, nullptr)) break;
+          if (waiting > 0) Sleep(1);
+        }
+      }
+      FlushFileBuffers(out);
+      CloseHandle(out);
+    });
+    {
+      tCFile f;
+      const bool opened = f.Open(name.c_str(), "rb") == 1;
+      EXPECT_TRUE(opened);
+      if (opened) EXPECT_EQ(take(f.ReadLines()), modelLines(data));
+      if (!opened) {  // a client of the test's own frees the server
+        HANDLE c = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (c != INVALID_HANDLE_VALUE) CloseHandle(c);
+      }
+    }
+    server.join();
+  }
 }
 
 TEST(tCFileLines, ReadErrorFailsTheLinesAndTheCount) {
