@@ -118,7 +118,7 @@ void exhaust(const char* which) {
     big[kBig] = '\0';
   }
 #if TAVO_TEST_WINDOWS
-  for (size_t n = std::size_t{1} << (sizeof(void*) == 8 ? 40 : 30); n >= (std::size_t{16} << 20); n /= 2) {
+  for (size_t n = std::size_t{1} << 30; n >= (std::size_t{16} << 20); n /= 2) {
     while (VirtualAlloc(nullptr, n, MEM_RESERVE, PAGE_NOACCESS) != nullptr) {
     }
   }
