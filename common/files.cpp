@@ -61,7 +61,7 @@ int write2file(const char* name, const char* buf, int count) {
   FILE* fp = fopen(name, "ab+");
   if (fp == nullptr) return 0;
   size_t n = fwrite(buf, 1, static_cast<size_t>(count), fp);
-  int nClosed = fclose(fp);
+  int nClosed = tavo::platform::closeStream(fp);
   return (n == static_cast<size_t>(count) && nClosed == 0) ? 1 : 0;
 }
 

@@ -257,7 +257,7 @@ int writeFormatted(const char* pFileName, const char* pMode, const char* fmt, va
   if (fp == nullptr) return -1;
   int n = vfprintf(fp, fmt, ap);
   // The text is only in the stream's buffer until the close writes it out.
-  int nClosed = fclose(fp);
+  int nClosed = tavo::platform::closeStream(fp);
   return (n >= 0 && nClosed == 0) ? n : -1;
 }
 

@@ -82,9 +82,19 @@ constexpr int kAppendWriteFailed = -2;
 // entry is written all the same, unordered.  POSIX: the writers of one
 // process also take turns on a process-wide lock, so that no log file is
 // open, nor its lock held, when the process forks.
+//
+// Only a regular file or a character device (/dev/null, NUL) is written:
+// anything else at the path (a FIFO or socket on POSIX, a named pipe on
+// Windows) could hold the writer for as long as nobody reads it, and is
+// refused at once as an open the system refused (ENXIO).
 int appendLogEntry(const char* path, const void* data, size_t n, long long nBound);
 
 // ---- Streams (posix_stream.cpp / win32_stream.cpp) ---------------------------
+
+// Closes `fp`, writing out what is still buffered: 0, or -1 (errno set)
+// when the write-out or the close failed, bytes written to the stream then
+// being lost.
+int closeStream(FILE* fp);
 
 // Writes out output still waiting in the buffer of `fp`, if there is any.
 // A stream that is being read keeps its read buffer (flushing it would

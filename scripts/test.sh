@@ -18,7 +18,9 @@
 # GoogleTest suite (scripts/test_windows.sh i686, x86_64), the 64-bit DLL's
 # fault-injection runs (scripts/fault_windows.sh) and the Visual
 # C++-mode DLLs, x86 for msvcrt.dll and the UCRT and x64 for the UCRT, with
-# their drops (scripts/test_msvc.sh).  The 64-bit programs run under 64-bit
+# their drops (scripts/test_msvc.sh); and that every test of the Linux run
+# ran in the 64-bit Windows run too, or is listed as not applicable there
+# with its reason (scripts/test_parity.sh).  The 64-bit programs run under 64-bit
 # Wine on every x86-64 host and always run; on a host that cannot run 32-bit
 # x86 programs the 32-bit tests are not run, and the last line says which
 # ran.
@@ -100,6 +102,9 @@ if ! scripts/no_ia32.sh true >/dev/null 2>&1; then
 fi
 wine_part "64-bit mingw-w64 build and tests under 64-bit Wine$on_host" - "${no_ia32[@]}" scripts/test_windows.sh x86_64
 windows64=$said
+# Every test of the Linux run ran in the 64-bit Windows run too, or is
+# listed with its reason (tests/windows/not_applicable.txt).
+scripts/test_parity.sh build/default build/mingw-x86_64
 # Every call of the 64-bit DLL into the system, the C runtime and
 # Connector/C failed in turn, each run checked (scripts/fault_windows.sh).
 wine_part "64-bit Windows fault runs under 64-bit Wine$on_host" - "${no_ia32[@]}" scripts/fault_windows.sh

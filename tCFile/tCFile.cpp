@@ -123,7 +123,7 @@ int tCFile::Close() {
   if (tavo::detail::releaseShared(m_oFileName)) {
     // The close writes out what is still buffered: when that fails, bytes
     // the caller wrote are lost, and the caller is told.
-    if (fclose(m_pFile) != 0) r = 0;
+    if (tavo::platform::closeStream(m_pFile) != 0) r = 0;
     tavo::detail::deleteShared(m_oFileName);
   }
   m_pFile = nullptr;

@@ -262,7 +262,8 @@ TEST(MyZIPStubs, StreamsLeadToTheNullDeviceEvenWhenTheCallerClosedItsOwn) {
   // A caller without standard input and output (a daemon): the null device
   // then opens as descriptor 0, and must still reach the archiver as its
   // standard input and output.
-  TAVO_SKIP_ON_WINDOWS("WinExec gives the archiver no standard streams of the caller's");
+  // (Windows: WinExec gives the archiver no standard streams of the
+  // caller's; a caller without its own still starts it.)
   Stubs stubs;
   const int nSavedIn = dup(0);
   const int nSavedOut = dup(1);
@@ -274,7 +275,8 @@ TEST(MyZIPStubs, StreamsLeadToTheNullDeviceEvenWhenTheCallerClosedItsOwn) {
   close(nSavedIn);
   close(nSavedOut);
   EXPECT_EQ(r, 1);
-  EXPECT_EQ(stubs.next(), std::string("unzip\n[-o]\n[-d]\n[d]\n[a.zip]\n") + kDetached);
+  EXPECT_EQ(stubs.next(), kWindows ? std::string("unzip -o -d d a.zip\n")
+                                   : std::string("unzip\n[-o]\n[-d]\n[d]\n[a.zip]\n") + kDetached);
 }
 
 TEST(MyZIPStubs, NothingStarts) {
@@ -347,20 +349,45 @@ TEST(MyZIPStubs, MissingArchiverStartsNothing) {
 // ---- The real archivers ---------------------------------------------------------
 
 TEST(MyZIPReal, PackAndUnpackWithZipAndUnzip) {
-#if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: there are no Windows zip and unzip here (WinExec cannot start the Linux ones)";
-#else
   TempDir tmp;
+#if TAVO_TEST_WINDOWS
+  // The real archivers: zip and unzip on PATH.  Under Wine they are the
+  // host's Info-ZIP programs, which Wine starts from the host's folder put
+  // first on PATH (Z:\\usr\\bin).
+  const bool wine = tavo_test::underWine();
+  const char* oldPath = std::getenv("PATH");
+  EnvGuard path("PATH", std::string(wine ? "Z:\\usr\\bin;" : "") + (oldPath != nullptr ? oldPath : ""));
+  for (const char* a : {"zip", "unzip"}) {
+    char found[MAX_PATH];
+    const bool there =
+        wine ? GetFileAttributesA((std::string("Z:\\usr\\bin\\") + a).c_str()) != INVALID_FILE_ATTRIBUTES
+             : SearchPathA(nullptr, a, ".exe", sizeof found, found, nullptr) != 0;
+    if (!there) GTEST_SKIP() << "no " << a << " on PATH";
+  }
+  auto hasChild = [] { return false; };  // (WinExec's programs are nobody's children)
+  // Names relative to the folder of the files, which the archiver starts
+  // in: a command line of WinExec holds at most 255 bytes (and the host's
+  // programs read the host's separator).
+  tavo_test::ChdirGuard here(tmp.path());
+  auto archiverPath = [&](std::string p) {
+    p = p.substr(tmp.path().size() + 1);
+    for (char& c : p)
+      if (c == '\\' && tavo_test::underWine()) c = '/';
+    return p;
+  };
+#else
+  auto archiverPath = [](const std::string& p) { return p; };
+#endif
   mkdir(tmp.file("src").c_str(), 0700);
   mkdir(tmp.file("out dir").c_str(), 0700);
   const std::string names[] = {"hello.txt", "a;b $(x) `y`.txt"};
   for (const std::string& n : names) tmp.write("src/" + n, "contents of " + n + "\n");
 
   std::string archive = tmp.file("packed files.zip");
-  std::string quoted = "\"" + archive + "\"";
+  std::string quoted = "\"" + archiverPath(archive) + "\"";
   // Both files in one line, each in quotes.
   std::string files;
-  for (const std::string& n : names) files += " \"" + tmp.file("src/" + n) + "\"";
+  for (const std::string& n : names) files += " \"" + archiverPath(tmp.file("src/" + n)) + "\"";
   ASSERT_EQ(MyZIP(quoted.c_str(), files.c_str()), 1);
   EXPECT_FALSE(hasChild());
   // zip writes a temporary file ("zi...") beside the archive and renames it
@@ -374,14 +401,13 @@ TEST(MyZIPReal, PackAndUnpackWithZipAndUnzip) {
     return !bTemp;
   }));
 
-  std::string dest = "\"" + tmp.file("out dir") + "\"";
+  std::string dest = "\"" + archiverPath(tmp.file("out dir")) + "\"";
   ASSERT_EQ(MyUnZIP(quoted.c_str(), dest.c_str()), 1);
   for (const std::string& n : names) {
     SCOPED_TRACE(n);
     std::string want = "contents of " + n + "\n";
     EXPECT_TRUE(waitFor([&] { return tavo_test::readAll(tmp.file("out dir/" + n)) == want; }));
   }
-#endif
 }
 
 }  // namespace

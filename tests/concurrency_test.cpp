@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -142,6 +143,112 @@ extern "C" void mysql_free_result(MYSQL_RES* p) {  // NOLINT(readability-identif
   release_count::countHandle(p);
   real(p);
 }
+#else
+// ---- Counting releases -------------------------------------------------------
+//
+// tavo.dll reaches closesocket, fclose, CloseHandle and free through its
+// import table; counting stand-ins are put in their slots there (the
+// library's calls alone, the MySQL client library's among them, since it is
+// linked into the DLL).  Each counts the call for a watched socket, stream,
+// handle or block, then makes the real call; nothing else changes.  The
+// client library's connection and result set are blocks the DLL frees once
+// each when they are released (the connection's block after mysql_close,
+// the result set's inside mysql_free_result).
+
+namespace release_count {
+
+constexpr int kWatched = 8;
+std::atomic<std::uintptr_t> gValues[kWatched];
+std::atomic<int> gCloses[kWatched];
+
+void count(std::uintptr_t v) {
+  for (int i = 0; i < kWatched; ++i)
+    if (v != 0 && gValues[i].load() == v) gCloses[i].fetch_add(1);
+}
+
+int(WSAAPI* gRealClosesocket)(SOCKET) = nullptr;
+int(__cdecl* gRealFclose)(FILE*) = nullptr;
+BOOL(WINAPI* gRealCloseHandle)(HANDLE) = nullptr;
+void(__cdecl* gRealFree)(void*) = nullptr;
+
+int WSAAPI countingClosesocket(SOCKET s) {
+  count(static_cast<std::uintptr_t>(s));
+  return gRealClosesocket(s);
+}
+int __cdecl countingFclose(FILE* fp) {
+  count(reinterpret_cast<std::uintptr_t>(fp));
+  return gRealFclose(fp);
+}
+BOOL WINAPI countingCloseHandle(HANDLE h) {
+  count(reinterpret_cast<std::uintptr_t>(h));
+  return gRealCloseHandle(h);
+}
+void __cdecl countingFree(void* p) {
+  count(reinterpret_cast<std::uintptr_t>(p));
+  gRealFree(p);
+}
+
+// Puts `stand` in the import slot of `dll`!`name` of module `mod`; the
+// function it held in *pReal.  False when the module imports no such name.
+bool patchImport(HMODULE mod, const char* dll, const char* name, void* stand, void** pReal) {
+  BYTE* base = reinterpret_cast<BYTE*>(mod);
+  const IMAGE_NT_HEADERS* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name != 0;
+       ++imp) {
+    if (_stricmp(reinterpret_cast<char*>(base + imp->Name), dll) != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      auto* byName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<char*>(byName->Name), name) != 0) continue;
+      DWORD old = 0;
+      if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
+      *pReal = reinterpret_cast<void*>(slots->u1.Function);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(stand);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Installs the stand-ins once; false when tavo.dll imports one of them
+// otherwise.
+bool install() {
+  static const bool installed = [] {
+    HMODULE dll = GetModuleHandleA("tavo.dll");
+    return dll != nullptr &&
+           patchImport(dll, "ws2_32.dll", "closesocket", reinterpret_cast<void*>(countingClosesocket),
+                       reinterpret_cast<void**>(&gRealClosesocket)) &&
+           patchImport(dll, "msvcrt.dll", "fclose", reinterpret_cast<void*>(countingFclose),
+                       reinterpret_cast<void**>(&gRealFclose)) &&
+           patchImport(dll, "kernel32.dll", "CloseHandle", reinterpret_cast<void*>(countingCloseHandle),
+                       reinterpret_cast<void**>(&gRealCloseHandle)) &&
+           patchImport(dll, "msvcrt.dll", "free", reinterpret_cast<void*>(countingFree),
+                       reinterpret_cast<void**>(&gRealFree));
+  }();
+  return installed;
+}
+
+// Starts counting afresh, watching the sockets, streams and handles of
+// `values`.
+void watch(const std::vector<std::uintptr_t>& values) {
+  for (int i = 0; i < kWatched; ++i) {
+    gValues[i].store(i < static_cast<int>(values.size()) ? values[i] : 0);
+    gCloses[i].store(0);
+  }
+}
+
+int closesOf(std::uintptr_t v) {
+  for (int i = 0; i < kWatched; ++i)
+    if (gValues[i].load() == v) return gCloses[i].load();
+  return -1;
+}
+
+}  // namespace release_count
 #endif  // !TAVO_TEST_WINDOWS
 
 namespace {
@@ -331,7 +438,6 @@ TEST(Threads, EightThreadsEachUseTheirOwnObjectsOfEveryClass) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(results[t], "") << "thread " << t;
 }
 
-#if !TAVO_TEST_WINDOWS
 // ---- Copies shared across threads, released together ---------------------------
 
 TEST(Copies, SharedAcrossThreadsAndReleasedTogetherAreReleasedOnce) {
@@ -345,10 +451,19 @@ TEST(Copies, SharedAcrossThreadsAndReleasedTogetherAreReleasedOnce) {
     ASSERT_EQ(file.Open((dir.path() + "/shared.txt").c_str(), "wb"), 1);
     tCTcp tcp;
     tcp = static_cast<int>(socket(AF_INET, SOCK_STREAM, 0));
+    ASSERT_GT(tcp.GetHandle(), 0);
     tCShm shm;
     ASSERT_EQ(shm.Create(shmName("copies", round).c_str(), 0, 4096), 1);
+#if TAVO_TEST_WINDOWS
+    ASSERT_TRUE(release_count::install());
+    const std::uintptr_t fds[] = {reinterpret_cast<std::uintptr_t>(file.stream()),
+                                  static_cast<std::uintptr_t>(tcp.GetHandle()),
+                                  static_cast<std::uintptr_t>(shm.m_nShmID)};
+    release_count::watch({fds[0], fds[1], fds[2]});
+#else
     const int fds[] = {fileno(file.stream()), tcp.GetHandle(), shm.m_nShmID};
     release_count::watch({fds[0], fds[1], fds[2]}, {});
+#endif
 
     // Every thread makes its copies (by construction and by assignment),
     // then all let go at once, the originals with them.
@@ -397,7 +512,12 @@ TEST(Copies, ConnectionAndResultSharedAcrossThreadsAreReleasedOnce) {
     ASSERT_EQ(sql.QueryRead("SELECT 1 UNION SELECT 2"), 1) << sql.GetErrorStr();
     MYSQL* const conn = sql.m_pMysql;
     MYSQL_RES* const res = sql.m_pRes;
+#if TAVO_TEST_WINDOWS
+    ASSERT_TRUE(release_count::install());
+    release_count::watch({reinterpret_cast<std::uintptr_t>(conn), reinterpret_cast<std::uintptr_t>(res)});
+#else
     release_count::watch({}, {conn, res});
+#endif
     Gate copied(kThreads + 1);
     std::atomic<int> stuck{0};
     std::vector<std::thread> threads;
@@ -414,13 +534,19 @@ TEST(Copies, ConnectionAndResultSharedAcrossThreadsAreReleasedOnce) {
     sql.Logout();
     for (std::thread& th : threads) th.join();
     ASSERT_EQ(stuck.load(), 0);
+#if TAVO_TEST_WINDOWS
+    EXPECT_EQ(release_count::closesOf(reinterpret_cast<std::uintptr_t>(conn)), 1) << "the connection's block";
+    EXPECT_EQ(release_count::closesOf(reinterpret_cast<std::uintptr_t>(res)), 1) << "the result set's block";
+#else
     EXPECT_EQ(release_count::callsOf(conn), 1) << "mysql_close";
     EXPECT_EQ(release_count::callsOf(res), 1) << "mysql_free_result";
+#endif
   }
 }
 
 // ---- fork() while other threads use the library ---------------------------------
 
+#if !TAVO_TEST_WINDOWS
 using tavo_test::waitBounded;
 
 TEST(Fork, ChildrenOfABusyProcessUseWhatTheyInherited) {

@@ -7,11 +7,14 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/common.h"
@@ -80,7 +83,28 @@ TEST(ReadFile, FirstLinesOnly) {
 
 TEST(ReadFile, StopsReadingAfterTheLinesAsked) {
 #if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: the writer that never ends is a FIFO fed by a forked child";
+  // A named pipe whose server writes two lines and keeps its end open until
+  // the reader is done, or 20 s have gone: a reader that waited for the end
+  // of the file would return only after the server let go.
+  const std::string name = "\\\\.\\pipe\\tavo_lines_" + std::to_string(GetCurrentProcessId());
+  HANDLE out = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                                0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  std::atomic<bool> readerDone{false}, serverLetGo{false};
+  std::thread server([&] {
+    if (ConnectNamedPipe(out, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+      DWORD n = 0;
+      WriteFile(out, "first\nsecond\n", 13, &n, nullptr);
+    }
+    for (int i = 0; i < 2000 && !readerDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    serverLetGo = !readerDone;
+    CloseHandle(out);
+  });
+  char** v = read_file_lines(name.c_str(), 1);
+  readerDone = true;
+  server.join();
+  EXPECT_FALSE(serverLetGo) << "the reader waited for the writer's end";
+  EXPECT_EQ(take(v), (Lines{"first"}));
 #else
   // A FIFO whose writer never ends: reading past the first line would block.
   TempDir dir;
@@ -118,7 +142,8 @@ TEST(WriteFile, AppendsExpandedText) {
   EXPECT_EQ(write_file(dir.file("no/such").c_str(), "x"), 0);
   EXPECT_EQ(write_file(dir.path().c_str(), "x"), 0);  // a directory
   // Written at the close, which fails on a full device.
-  if (access("/dev/full", W_OK) == 0) EXPECT_EQ(write_file("/dev/full", "%s", "x"), 0);
+  const std::string full = tavo_test::fullDevice();  // (a full disk)
+  if (!full.empty()) EXPECT_EQ(write_file(full.c_str(), "%s", "x"), 0);
 }
 
 TEST(Write2File, AppendsBytes) {
@@ -135,7 +160,8 @@ TEST(Write2File, AppendsBytes) {
   EXPECT_EQ(write2file(dir.file("neg").c_str(), "zz", -1), 0);
   EXPECT_FALSE(exists(dir.file("neg")));
   EXPECT_EQ(write2file(dir.file("no/such").c_str(), "x", 1), 0);
-  if (access("/dev/full", W_OK) == 0) EXPECT_EQ(write2file("/dev/full", "x", 1), 0);
+  const std::string full = tavo_test::fullDevice();  // (a full disk)
+  if (!full.empty()) EXPECT_EQ(write2file(full.c_str(), "x", 1), 0);
 
   std::string big(3 << 20, 'b');
   EXPECT_EQ(write2file(p.c_str(), big.data(), static_cast<int>(big.size())), 1);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +28,7 @@ using tavo_test::TempDir;
 
 constexpr std::size_t kStampLen = 19;
 constexpr bool kWindows = TAVO_TEST_WINDOWS;
+const std::string kSepText(1, tavo_test::kSep);
 
 using tavo_test::stderrOf;
 
@@ -93,6 +95,72 @@ int runChild(const std::function<void()>& fn) {
 }
 #endif
 
+// Entries of `textLen` bytes (the line end included) from `threads` threads
+// of this process, `each` entries per thread: "P.T NNNNN " (T in hex), then
+// padding to the text's length and the line end.
+void writeCrowd(const std::string& path, int nProcess, int threads, int each, int textLen) {
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t)
+    workers.emplace_back([&, t] {
+      const std::string pad(static_cast<std::size_t>(textLen - 11), 'x');
+      for (int i = 0; i < each; ++i)
+        logprintf(path.c_str(), "%d.%x %05d %s\n", nProcess, static_cast<unsigned>(t), i, pad.c_str());
+    });
+  for (std::thread& th : workers) th.join();
+}
+
+// The long entries of one writing process: kLongWriters threads, kLongEach
+// entries each, every one longer than any stdio buffer.
+constexpr int kLongWriters = 2;
+constexpr int kLongEach = 80;
+const std::string kLongBody(5000, 'x');
+
+void writeLong(const std::string& path, int nProcess) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kLongWriters; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kLongEach; ++i)
+        logprintf(path.c_str(), "%d.%d %s %03d\n", nProcess, t, kLongBody.c_str(), i);
+    });
+  for (std::thread& th : threads) th.join();
+}
+
+// A process that leaves output in its streams' buffers, registers an exit
+// handler and ends with err_exit, its streams and log in `dir`.
+[[noreturn]] void exitWithPendingOutput(const std::string& dir) {
+  if (std::freopen((dir + kSepText + "stdout.txt").c_str(), "w", stdout) == nullptr) _exit(3);
+  if (std::freopen((dir + kSepText + "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(3);
+  std::fputs("pending output", stdout);  // still in the stream's buffer
+  std::atexit([] { std::fputs(" and exit handler", stdout); });
+  errno = EIO;
+  err_exit((dir + kSepText + "fatal.log").c_str(), "gone");
+}
+
+#if TAVO_TEST_WINDOWS
+// Windows has no fork: the other writing processes are this program again
+// (tavo_test::startSelf), which runs the command in TAVO_LOG_CHILD instead
+// of the tests: "crowd P THREADS EACH LENGTH PATH", "long P PATH" or
+// "exit DIR".
+const bool kChildRan = [] {
+  const char* pCmd = std::getenv("TAVO_LOG_CHILD");
+  if (pCmd == nullptr) return false;
+  int p = 0, threads = 0, each = 0, len = 0, at = 0;
+  if (std::sscanf(pCmd, "crowd %d %d %d %d %n", &p, &threads, &each, &len, &at) == 4 && at > 0) {
+    writeCrowd(pCmd + at, p, threads, each, len);
+  } else if (std::sscanf(pCmd, "long %d %n", &p, &at) == 1 && at > 0) {
+    writeLong(pCmd + at, p);
+  } else if (std::strncmp(pCmd, "exit ", 5) == 0) {
+    exitWithPendingOutput(pCmd + 5);
+  } else {
+    _exit(10);
+  }
+  _exit(0);
+}();
+
+// Starts this program as a writing process running `cmd`.
+HANDLE startWriter(const std::string& cmd) { return tavo_test::startSelf("TAVO_LOG_CHILD", cmd); }
+#endif
+
 // ---- Log entries ---------------------------------------------------------
 
 TEST(Log, NewFileHoldsOneEntryStampedWithTheCallTime) {
@@ -141,19 +209,19 @@ TEST(Log, TextIsStoredByteForByte) {
 
 TEST(Log, FormatTheRuntimeCannotExpandAddsNoText) {
   // A wide character with no form in the C locale: the expansion fails, and
-  // the entry is the timestamp and the two spaces alone.
-  TAVO_SKIP_ON_WINDOWS(
-      "the Windows runtime expands such a wide character (it leaves it out), "
-      "so no format fails there");
+  // the entry is the timestamp and the two spaces alone.  (The Windows
+  // runtime expands such a character: it leaves it out, and the rest of the
+  // text stays.)
   TempDir dir;
   std::string path = dir.file("wide.log");
   logprintf(path.c_str(), "before %ls after", L"\u4e2d");
   logprintf(path.c_str(), "next\n");
   std::string log = readAll(path);
-  ASSERT_EQ(log.size(), 2 * (kStampLen + 2) + 5);
+  const std::string first = kWindows ? "before  after" : "";
+  ASSERT_EQ(log.size(), 2 * (kStampLen + 2) + first.size() + 5);
   EXPECT_TRUE(isStamp(log.substr(0, kStampLen)));
-  EXPECT_EQ(log.substr(kStampLen, 2), "  ");
-  EXPECT_EQ(log.substr(2 * kStampLen + 2), "  next\n");
+  EXPECT_EQ(log.substr(kStampLen, 2 + first.size()), "  " + first);
+  EXPECT_EQ(log.substr(2 * kStampLen + 2 + first.size()), "  next\n");
 }
 
 TEST(Log, LogvprintfTakesAnArgumentList) {
@@ -290,46 +358,40 @@ TEST(Log, EntriesFromManyThreadsStayWhole) {
 }
 
 TEST(Log, LongEntriesFromConcurrentProcessesAndThreadsArriveWhole) {
-#if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: the second writing process is forked";
-#else
   // Entries longer than any stdio buffer, from two processes with two
   // threads each: every entry must reach the file in one piece.  (1.6 MB in
   // all, below the size bound, so the file is never deleted on the way.)
   TempDir dir;
   std::string path = dir.file("long.log");
-  constexpr int kWriters = 2;
-  constexpr int kEach = 80;
-  const std::string body(5000, 'x');
-  auto writeEntries = [&](int nProcess) {
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kWriters; ++t)
-      threads.emplace_back([&, t] {
-        for (int i = 0; i < kEach; ++i)
-          logprintf(path.c_str(), "%d.%d %s %03d\n", nProcess, t, body.c_str(), i);
-      });
-    for (std::thread& th : threads) th.join();
-  };
+#if TAVO_TEST_WINDOWS
+  HANDLE child = startWriter("long 1 " + path);
+  ASSERT_NE(child, nullptr);
+  writeLong(path, 0);
+  ASSERT_EQ(tavo_test::waitBounded(child, 30), 0) << "the other writing process did not finish";
+#else
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    writeEntries(1);
+    writeLong(path, 1);
     _exit(0);
   }
-  writeEntries(0);
+  writeLong(path, 0);
   int status = 0;
   for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) != pid; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(WIFEXITED(status)) << "child did not finish";
-  std::vector<std::string> texts = entryTexts(readAll(path), 2 * kWriters * kEach);
+#endif
+  std::vector<std::string> texts = entryTexts(readAll(path), 2 * kLongWriters * kLongEach);
+  std::vector<std::vector<int>> seen(2, std::vector<int>(kLongWriters, 0));
   for (const std::string& s : texts) {
     int p = -1, t = -1, i = -1;
     ASSERT_EQ(std::sscanf(s.c_str(), "%d.%d", &p, &t), 2) << s.substr(0, 40);
-    ASSERT_EQ(s.size(), 4 + body.size() + 5) << "torn entry from " << p << "." << t;
-    EXPECT_EQ(s.substr(4, body.size()), body);
-    EXPECT_EQ(std::sscanf(s.c_str() + 4 + body.size(), " %d", &i), 1);
+    ASSERT_TRUE(p >= 0 && p < 2 && t >= 0 && t < kLongWriters) << s.substr(0, 40);
+    ASSERT_EQ(s.size(), 4 + kLongBody.size() + 5) << "torn entry from " << p << "." << t;
+    EXPECT_EQ(s.substr(4, kLongBody.size()), kLongBody);
+    EXPECT_EQ(std::sscanf(s.c_str() + 4 + kLongBody.size(), " %d", &i), 1);
+    EXPECT_EQ(i, seen[p][t]++) << "entries of " << p << "." << t << " lost or out of order";
   }
-#endif
 }
 
 // ---- The size bound with many writers ---------------------------------------
@@ -361,44 +423,38 @@ void crowdAcrossTheBound(const CrowdCase& c) {
     SCOPED_TRACE("round " + std::to_string(round));
     TempDir dir;
     const std::string path = dir.write("crowd.log", std::string(2000001, 'o'));
-#if !TAVO_TEST_WINDOWS
     const std::string kept = dir.file("first.log");
-    ASSERT_EQ(link(path.c_str(), kept.c_str()), 0);
-#endif
-    auto writeEntries = [&](int nProcess) {
-      std::vector<std::thread> threads;
-      for (int t = 0; t < c.threads; ++t)
-        threads.emplace_back([&, t] {
-          // "P.T NNNNN " (T in hex) then padding to the text's length, and the line end.
-          const std::string pad(static_cast<std::size_t>(c.textLen - 11), 'x');
-          for (int i = 0; i < c.each; ++i)
-            logprintf(path.c_str(), "%d.%x %05d %s\n", nProcess, static_cast<unsigned>(t), i, pad.c_str());
-        });
-      for (std::thread& th : threads) th.join();
-    };
 #if TAVO_TEST_WINDOWS
-    ASSERT_EQ(c.processes, 1);
-    writeEntries(0);
+    ASSERT_TRUE(CreateHardLinkA(kept.c_str(), path.c_str(), nullptr));
+    std::vector<HANDLE> children;
+    for (int p = 1; p < c.processes; ++p) {
+      children.push_back(startWriter("crowd " + std::to_string(p) + " " + std::to_string(c.threads) + " " +
+                                     std::to_string(c.each) + " " + std::to_string(c.textLen) + " " + path));
+      ASSERT_NE(children.back(), nullptr);
+    }
+    writeCrowd(path, 0, c.threads, c.each, c.textLen);
+    for (HANDLE h : children) ASSERT_EQ(tavo_test::waitBounded(h, 120), 0) << "a writing process failed";
 #else
+    ASSERT_EQ(link(path.c_str(), kept.c_str()), 0);
     std::fflush(nullptr);
     std::vector<pid_t> children;
     for (int p = 1; p < c.processes; ++p) {
       const pid_t pid = fork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
-        writeEntries(p);
+        writeCrowd(path, p, c.threads, c.each, c.textLen);
         _exit(0);
       }
       children.push_back(pid);
     }
-    writeEntries(0);
+    writeCrowd(path, 0, c.threads, c.each, c.textLen);
     for (pid_t pid : children) {
       const int status = waitBounded(pid, 120);
       ASSERT_NE(status, -1) << "a writing process did not finish";
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    EXPECT_EQ(readAll(kept), std::string(2000001, 'o')) << "an entry went to the deleted first file";
 #endif
+    EXPECT_EQ(readAll(kept), std::string(2000001, 'o')) << "an entry went to the deleted first file";
     const std::string log = readAll(path);
     ASSERT_LE(log.size(), static_cast<std::size_t>(nPerFile) * nEntry);
     std::vector<std::string> texts = entryTexts(log, static_cast<std::size_t>(nLast));
@@ -423,7 +479,7 @@ TEST(Log, SizeBoundDeletesOnlyFullFilesWhileThreadsAndProcessesWrite) {
       // Many files filled and deleted by threads.
       {1, 8, 60, 50000, 1},
       // ... and by threads of several processes.
-      {kWindows ? 1 : 4, 4, 40, 50000, 1},
+      {4, 4, 40, 50000, 1},
   };
   for (const CrowdCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.processes << " processes, " << c.threads << " threads, " << c.each
@@ -432,9 +488,96 @@ TEST(Log, SizeBoundDeletesOnlyFullFilesWhileThreadsAndProcessesWrite) {
   }
 }
 
+#if TAVO_TEST_WINDOWS
+// A named pipe whose server makes every instance a client may connect to
+// and never reads: a writer to it is held once the pipe's buffer is full.
+class SilentPipeServer {
+ public:
+  explicit SilentPipeServer(const std::string& name) : name_(name) {
+    for (HANDLE& h : instances_)
+      h = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                           PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
+  }
+  ~SilentPipeServer() {
+    for (HANDLE h : instances_)
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  bool made() const {
+    for (HANDLE h : instances_)
+      if (h == INVALID_HANDLE_VALUE) return false;
+    return true;
+  }
+  // Bytes that reached the server, on every instance, once no client is
+  // left (a read then never waits: it gives what is left, or fails).
+  std::size_t received() const {
+    std::size_t total = 0;
+    char buf[4096];
+    for (HANDLE h : instances_) {
+      DWORD n = 0;
+      while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) total += n;
+    }
+    return total;
+  }
+  // Reads and drops what is waiting, once: frees a writer held in a write.
+  void drain() const {
+    char buf[4096];
+    for (HANDLE h : instances_) {
+      DWORD n = 0;
+      if (PeekNamedPipe(h, nullptr, 0, nullptr, &n, nullptr) && n > 0)
+        ReadFile(h, buf, sizeof buf, &n, nullptr);
+    }
+  }
+
+ private:
+  std::string name_;
+  HANDLE instances_[4];
+};
+#endif
+
 TEST(Log, AFifoOrSocketAtTheLogPathIsRefusedAtOnceAndALinkIsFollowed) {
 #if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: FIFOs";
+  // Windows: a named pipe is the log path.  Its server never reads, so
+  // writing an entry larger than the pipe's buffer would hold the caller
+  // for as long as the server lives: the writer runs on a thread of its
+  // own, and a writer still held after 60 s is freed by reading the pipe
+  // (and fails the test).  Every entry is refused at once, and nothing
+  // reaches the server.
+  const std::string pipeName = "\\\\.\\pipe\\tavo_log_" + std::to_string(GetCurrentProcessId()) + "_" +
+                               std::to_string(GetTickCount64());
+  SilentPipeServer server(pipeName);
+  ASSERT_TRUE(server.made()) << GetLastError();
+  const std::string body(300000, 's');
+  constexpr int kEntries = 6;
+  std::atomic<bool> done{false};
+  std::string err;
+  std::thread writer([&] {
+    err = stderrOf([&] {
+      for (int i = 0; i < kEntries; ++i) logprintf(pipeName.c_str(), "secret %d %s\n", i, body.c_str());
+    });
+    done = true;
+  });
+  for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const bool held = !done;
+  while (!done) {
+    server.drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  writer.join();
+  EXPECT_FALSE(held) << "logprintf was held by a pipe nobody reads";
+  EXPECT_EQ(server.received(), 0u) << "entries reached the pipe's server";
+  // Refused while an instance is free for the open (ENXIO), and as the
+  // system refuses an open once every instance is taken (ERROR_PIPE_BUSY:
+  // EINVAL): either way at once.
+  const std::string line = "logprintf error : fopen " + pipeName + " error : ";
+  std::size_t refusals = 0, types = 0;
+  for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) {
+    ++refusals;
+    const std::string reason = err.substr(at + line.size(), err.find('\n', at) - at - line.size());
+    EXPECT_TRUE(reason == errorText(ENXIO) || reason == errorText(EINVAL)) << reason;
+    types += reason == errorText(ENXIO);
+  }
+  EXPECT_EQ(refusals, static_cast<std::size_t>(kEntries)) << err.substr(0, 300);
+  EXPECT_GE(types, 1u) << "no open was refused for the pipe's type";
 #else
   TempDir dir;
   // A FIFO nobody reads (an open for writing would wait for a reader for
@@ -463,14 +606,35 @@ TEST(Log, AFifoOrSocketAtTheLogPathIsRefusedAtOnceAndALinkIsFollowed) {
 #endif
 }
 
+// A character device as the log path takes the entries: the null device
+// discards every one of them, past the size bound too (a device has no
+// size), and no entry fails.
+TEST(Log, TheNullDeviceKeepsDiscardingEntries) {
+  TempDir dir;
+  std::vector<std::string> paths = {kWindows ? "NUL" : "/dev/null"};
+  // Windows also finds the device by its name in any directory, with any
+  // extension (the names of DOS devices).
+  if (kWindows) paths.push_back(dir.file("nul.log"));
+  const std::string body(100000, 'd');
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    std::string err = stderrOf([&] {
+      for (int i = 0; i < 25; ++i) logprintf(path.c_str(), "%d %s\n", i, body.c_str());
+    });
+    EXPECT_EQ(err, "");
+  }
+  EXPECT_FALSE(exists(dir.file("nul.log")));  // no file made in its place
+}
+
 TEST(Log, WriteFailureIsReportedOnStderrLikeAnOpenFailure) {
   // /dev/full opens for appending but refuses every write.
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
-  std::string err = stderrOf([] { logprintf("/dev/full", "kept %d\n", 1); });
+  const std::string full = tavo_test::fullDevice();
+  if (full.empty()) GTEST_SKIP() << "no device that refuses writes as a full disk here";
+  std::string err = stderrOf([&] { logprintf(full.c_str(), "kept %d\n", 1); });
   ASSERT_GE(err.size(), kStampLen);
   EXPECT_TRUE(isStamp(err.substr(0, kStampLen)));
   EXPECT_EQ(err.substr(kStampLen),
-            "  kept 1\nlogprintf error : write /dev/full error : " + errorText(ENOSPC) + "\n");
+            "  kept 1\nlogprintf error : write " + full + " error : " + errorText(ENOSPC) + "\n");
 }
 
 // ---- Error reports -------------------------------------------------------
@@ -584,29 +748,18 @@ TEST(ErrExitDeathTest, ReportsLogsAndExitsWithOne) {
 
 TEST(ErrExit, EndsTheProcessNormallyFlushingStreams) {
   TempDir dir;
-  std::string out = dir.file("stdout.txt");
-  std::string errOut = dir.file("stderr.txt");
-  std::string path = dir.file("fatal.log");
-  auto body = [&] {
-    if (std::freopen(out.c_str(), "w", stdout) == nullptr) _exit(3);
-    if (std::freopen(errOut.c_str(), "w", stderr) == nullptr) _exit(3);
-    std::fputs("pending output", stdout);  // still in the stream's buffer
-    std::atexit([] { std::fputs(" and exit handler", stdout); });
-    errno = EIO;
-    err_exit(path.c_str(), "gone");
-  };
 #if TAVO_TEST_WINDOWS
-  (void)body;
-  GTEST_SKIP() << "POSIX only: the exiting child is forked (a Windows death test re-runs the test in a new "
-                  "process, with temporary files of its own)";
+  HANDLE child = startWriter("exit " + dir.path());
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(tavo_test::waitBounded(child, 30), 1);
 #else
-  int status = runChild(body);
+  int status = runChild([&] { exitWithPendingOutput(dir.path()); });
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
 #endif
-  EXPECT_EQ(readAll(out), "pending output and exit handler");
-  EXPECT_EQ(readAll(errOut), "gone: " + errorText(EIO));
-  EXPECT_EQ(readAll(path).substr(kStampLen), "  gone: " + errorText(EIO));
+  EXPECT_EQ(readAll(dir.file("stdout.txt")), "pending output and exit handler");
+  EXPECT_EQ(readAll(dir.file("stderr.txt")), "gone: " + errorText(EIO));
+  EXPECT_EQ(readAll(dir.file("fatal.log")).substr(kStampLen), "  gone: " + errorText(EIO));
 }
 
 // ---- Debug trace ---------------------------------------------------------
@@ -634,7 +787,8 @@ TEST(Debug, SwitchAndLevelChooseTheDestinations) {
 }
 
 TEST(Debug, BothDestinationsSeeTheSameErrnoText) {
-  TAVO_SKIP_ON_WINDOWS("%m (the errno text) is a glibc printf extension");
+  // (%m, the errno text, is an extension of glibc's printf that mingw-w64's
+  // printf, which the DLL uses, has too.)
   TempDir dir;
   std::string path = dir.file("debug.log");
   std::string err = stderrOf([&] {

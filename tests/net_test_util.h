@@ -18,10 +18,13 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "test_util.h"
 
@@ -107,15 +110,21 @@ inline int connectTo(int port) {
   return fd;
 }
 
+// Whether `fd` has something to read (or has ended) within `ms`
+// milliseconds.
+inline bool readableWithin(int fd, int ms) {
+#if TAVO_TEST_WINDOWS
+  WSAPOLLFD p{static_cast<SOCKET>(fd), POLLIN, 0};
+  return WSAPoll(&p, 1, ms) == 1;
+#else
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, ms) == 1;
+#endif
+}
+
 // Accepts one connection within `ms` milliseconds, or -1.
 inline int acceptWithin(int lfd, int ms = 5000) {
-#if TAVO_TEST_WINDOWS
-  WSAPOLLFD p{static_cast<SOCKET>(lfd), POLLIN, 0};
-  if (WSAPoll(&p, 1, ms) != 1) return -1;
-#else
-  pollfd p{lfd, POLLIN, 0};
-  if (poll(&p, 1, ms) != 1) return -1;
-#endif
+  if (!readableWithin(lfd, ms)) return -1;
   int fd = accept(lfd, nullptr, nullptr);
   if (fd >= 0) boundCalls(fd);
   return fd;
@@ -192,6 +201,135 @@ class NoNewDescriptors {
 };
 
 #endif  // !TAVO_TEST_WINDOWS
+
+#if TAVO_TEST_WINDOWS
+// While it lives, this process can make no new socket: Windows Sockets is
+// ended for it (every start-up of the process, the library's included, is
+// matched by a clean-up until the system says it is not started), and
+// started again as often at the end.  A real WSANOTINITIALISED for
+// socket().  The process's sockets must all be closed before.
+class NoNewSockets {
+ public:
+  NoNewSockets() {
+    while (WSACleanup() == 0) ++ended_;
+  }
+  ~NoNewSockets() {
+    WSADATA d;
+    for (; ended_ > 0; --ended_) WSAStartup(MAKEWORD(2, 2), &d);
+  }
+  NoNewSockets(const NoNewSockets&) = delete;
+  NoNewSockets& operator=(const NoNewSockets&) = delete;
+
+ private:
+  int ended_ = 0;
+};
+#else
+// While it lives, this process can make no new socket (no new descriptor).
+using NoNewSockets = NoNewDescriptors;
+#endif
+
+// The error number of the last failed socket call of this thread.
+#if TAVO_TEST_WINDOWS
+inline int lastSocketError() { return WSAGetLastError(); }
+#else
+inline int lastSocketError() { return errno; }
+#endif
+
+// An int-valued socket option of `fd` (-1 when it cannot be read).
+inline int intOption(int fd, int level, int opt) {
+  int v = 0;
+  socklen_t len = sizeof v;
+  if (getsockopt(fd, level, opt, reinterpret_cast<char*>(&v), &len) != 0) return -1;
+  return v;
+}
+
+// A relay that the test owns between its clients and a server on
+// 127.0.0.1:`target`: clients connect to port(), and each connection is
+// relayed both ways by threads of its own.  cut() ends it as a server that
+// dies mid-session would end it: every relayed connection is closed and
+// nothing listens on the port any more, so new connections are refused.
+// open() listens on the same port again.
+class TcpProxy {
+ public:
+  explicit TcpProxy(int target) : target_(target) {}
+  ~TcpProxy() { cut(); }
+  TcpProxy(const TcpProxy&) = delete;
+  TcpProxy& operator=(const TcpProxy&) = delete;
+
+  int port() const { return port_; }
+
+  // Listens on the proxy's port (a free one the first time); false when it
+  // cannot.
+  bool open() {
+    if (listener_ >= 0) return true;
+    const int fd = static_cast<int>(socket(AF_INET, SOCK_STREAM, 0));
+    if (fd < 0) return false;
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
+    sockaddr_in sa = loopback(port_);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(fd, 16) != 0) {
+      closeSocket(fd);
+      return false;
+    }
+    port_ = localPort(fd);
+    listener_ = fd;
+    stop_ = false;
+    acceptor_ = std::thread([this] { acceptAll(); });
+    return true;
+  }
+
+  // Closes the listener and every relayed connection, once the threads
+  // that accept and relay have seen that they are to stop (each looks
+  // every 50 ms).
+  void cut() {
+    if (listener_ < 0) return;
+    stop_ = true;
+    acceptor_.join();
+    for (std::thread& t : relays_) t.join();
+    relays_.clear();
+    closeSocket(listener_);
+    listener_ = -1;
+    for (int fd : open_) closeSocket(fd);
+    open_.clear();
+  }
+
+ private:
+  void acceptAll() {
+    while (!stop_) {
+      const int client = acceptWithin(listener_, 50);
+      if (client < 0) continue;
+      const int server = connectTo(target_);
+      open_.push_back(client);
+      if (server < 0) {
+        shutdown(client, 2);
+        continue;
+      }
+      open_.push_back(server);
+      relays_.emplace_back([this, client, server] { relay(client, server); });
+      relays_.emplace_back([this, client, server] { relay(server, client); });
+    }
+  }
+  // Copies what `from` receives to `to` until `from` ends or the proxy is
+  // cut; then ends `to`'s sending side, as the peer did.
+  void relay(int from, int to) {
+    char buf[16384];
+    while (!stop_) {
+      if (!readableWithin(from, 50)) continue;
+      const int n = static_cast<int>(recv(from, buf, sizeof buf, 0));
+      if (n <= 0) break;
+      if (send(to, buf, n, 0) != n) break;
+    }
+    shutdown(to, 1);
+  }
+
+  const int target_;
+  int port_ = 0;
+  int listener_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::vector<int> open_;  // (the acceptor's alone until it has ended)
+  std::vector<std::thread> relays_;
+};
 
 // Escapes `text` for the regular expressions of EXPECT_DEATH.
 inline std::string literal(const std::string& text) {

@@ -16,12 +16,16 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/common.h"
 #include "tCFile/tCFile.h"
 #include "tCString/tCString.h"
 #include "test_util.h"
+#ifdef _WIN32
+#include <sddl.h>  // (after windows.h)
+#endif
 
 namespace {
 
@@ -232,10 +236,35 @@ TEST(tCFileLines, WriteOnlyStreamCannotBeRead) {
 
 // A FIFO cannot seek: GetLines reports -1 without reading anything, the
 // lines are then read from where the stream stands, and Write, which seeks
-// to the end first, writes nothing and returns 0.
+// to the end first, writes nothing and returns 0.  Windows: a named pipe,
+// whose server writes the lines, or reads what arrives.
 TEST(tCFileLines, FifoCannotSeek) {
 #if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: a FIFO made with mkfifo";
+  const std::string name = "\\\\.\\pipe\\tavo_file_" + std::to_string(GetCurrentProcessId());
+  HANDLE out = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                                0, nullptr);
+  ASSERT_NE(out, INVALID_HANDLE_VALUE);
+  {
+    tCFile f;
+    ASSERT_EQ(f.Open(name.c_str(), "rb"), 1);
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(out, "a\nb\n", 4, &n, nullptr));
+    CloseHandle(out);  // the writer's end: no more lines
+    EXPECT_EQ(f.GetLines(), -1);
+    EXPECT_EQ(take(f.ReadLines()), (Lines{"a", "b"}));
+  }
+  HANDLE in = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096,
+                               0, nullptr);
+  ASSERT_NE(in, INVALID_HANDLE_VALUE);
+  {
+    tCFile f;
+    ASSERT_EQ(f.Open(name.c_str(), "w"), 1);
+    EXPECT_EQ(f.Write("abc"), 0);
+  }
+  DWORD waiting = 0;
+  const bool bPeeked = PeekNamedPipe(in, nullptr, 0, nullptr, &waiting, nullptr);
+  EXPECT_TRUE(bPeeked ? waiting == 0 : GetLastError() == ERROR_BROKEN_PIPE);  // the writer sent nothing
+  CloseHandle(in);
 #else
   TempDir dir;
   std::string fifo = dir.file("fifo");
@@ -265,23 +294,64 @@ TEST(tCFileLines, FifoCannotSeek) {
 }
 
 TEST(tCFileLines, DirectoryOpenedAsFile) {
-  TAVO_SKIP_ON_WINDOWS("the Windows runtime does not open a directory as a file");
   TempDir dir;
   tCFile f;
+#if TAVO_TEST_WINDOWS
+  // The Windows runtime does not open a directory as a file.
+  EXPECT_EQ(f.Open(dir.path().c_str(), "rb"), 0);
+  EXPECT_EQ(errno, EACCES);
+#else
   ASSERT_EQ(f.Open(dir.path().c_str(), "rb"), 1);  // stdio opens directories for reading
   EXPECT_EQ(f.ReadLines(), nullptr);
   EXPECT_EQ(f.GetLines(), -1);  // EISDIR: a failed read, not an empty file
   char buf[16];
   EXPECT_EQ(f.Read(buf, 10, 0), f.GetLength() > 0 ? -1 : 0);
   EXPECT_STREQ(buf, "");
+#endif
   EXPECT_EQ(tCFile::ReadLines(dir.path().c_str()), nullptr);
   EXPECT_EQ(tCFile::GetLines(dir.path().c_str()), -1);
   EXPECT_EQ(read_file(dir.path().c_str()), nullptr);
 }
 
+// Every reader of a file this user may not read fails: one bit per reader
+// that did not.
+int unreadableFileReaders(const std::string& path) {
+  int bad = 0;
+  tCFile f;
+  bad |= (f.Open(path.c_str(), "rb") != 0) << 0;
+  bad |= (tCFile::ReadLines(path.c_str()) != nullptr) << 1;
+  bad |= (tCFile::GetLines(path.c_str()) != -1) << 2;
+  bad |= (tCFile::GetLength(path.c_str()) != -1) << 3;
+  struct stat st;
+  bad |= (tCFile::GetStatus(path.c_str(), &st) != 0) << 4;
+  bad |= (read_file(path.c_str()) != nullptr) << 5;
+  bad |= (read_file_lines(path.c_str(), 1) != nullptr) << 6;
+  tCFile g(path.c_str(), "rb");  // left closed
+  tCString s;
+  bad |= (g.GetFileName(s) != 0) << 7;
+  return bad;
+}
+
 TEST(tCFileLines, UnreadableFileAsAnotherUser) {
 #if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: the reader is a forked child that switches to another uid";
+  // Windows: the file's access list denies everyone everything, its owner
+  // included (who may still change the list back).
+  if (tavo_test::underWine())
+    GTEST_SKIP() << "Wine keeps a file's access list but does not apply it: the file opens all the same";
+  TempDir dir;
+  std::string path = dir.write("secret", "x\ny\n");
+  auto setList = [&](const char* sddl) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr))
+      return false;
+    const bool set = SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, sd) != 0;
+    LocalFree(sd);
+    return set;
+  };
+  ASSERT_TRUE(setList("D:P(D;;FA;;;WD)"));
+  const int bad = unreadableFileReaders(path);
+  ASSERT_TRUE(setList("D:P(A;;FA;;;WD)"));
+  EXPECT_EQ(bad, 0);
 #else
   if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to an unprivileged uid";
   TempDir dir;
@@ -293,20 +363,7 @@ TEST(tCFileLines, UnreadableFileAsAnotherUser) {
   ASSERT_NE(pid, -1);
   if (pid == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
-    int bad = 0;
-    tCFile f;
-    bad |= (f.Open(path.c_str(), "rb") != 0) << 0;
-    bad |= (tCFile::ReadLines(path.c_str()) != nullptr) << 1;
-    bad |= (tCFile::GetLines(path.c_str()) != -1) << 2;
-    bad |= (tCFile::GetLength(path.c_str()) != -1) << 3;
-    struct stat st;
-    bad |= (tCFile::GetStatus(path.c_str(), &st) != 0) << 4;
-    bad |= (read_file(path.c_str()) != nullptr) << 5;
-    bad |= (read_file_lines(path.c_str(), 1) != nullptr) << 6;
-    tCFile g(path.c_str(), "rb");  // left closed
-    tCString s;
-    bad |= (g.GetFileName(s) != 0) << 7;
-    _exit(bad);
+    _exit(unreadableFileReaders(path));
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -425,8 +482,55 @@ TEST(tCFileLines, ReadErrorFailsTheLinesAndTheCount) {
   }
 }
 #else
+// Windows: a named pipe whose server writes the data in pieces of the
+// sizes the test chose, each once the reader has taken the one before, so
+// that the reader's blocks end anywhere.  A pipe cannot seek: the count is
+// -1 there (see FifoCannotSeek), and the lines are checked.
 TEST(tCFileLines, BlocksEndingAnywhereMatchTheModel) {
-  GTEST_SKIP() << "POSIX only: the streams whose reads end anywhere are fopencookie streams";
+  std::mt19937 rng(99);
+  const char kAlphabet[] = {'a', 'b', '\r', '\n', '\0', '\xff'};
+  for (int round = 0; round < 60; ++round) {
+    std::string data;
+    for (int k = 0, n = static_cast<int>(rng() % 300); k < n; ++k)
+      data += kAlphabet[rng() % sizeof kAlphabet];
+    std::vector<std::size_t> sizes;
+    for (int k = 0; k < 5; ++k) sizes.push_back(1 + rng() % 9);
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string name =
+        "\\\\.\\pipe\\tavo_blocks_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(round);
+    HANDLE out = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                  4096, 0, nullptr);
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    std::thread server([&] {
+      if (!ConnectNamedPipe(out, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+      std::size_t at = 0;
+      for (std::size_t k = 0; at < data.size(); ++k) {
+        const std::size_t n = std::min(sizes[k % sizes.size()], data.size() - at);
+        DWORD written = 0;
+        if (!WriteFile(out, data.data() + at, static_cast<DWORD>(n), &written, nullptr)) break;
+        at += written;
+        // The next piece once this one is taken (at most 5 s).
+        DWORD waiting = 1;
+        for (int i = 0; i < 5000 && waiting > 0; ++i) {
+          if (!PeekNamedPipe(out, nullptr, 0, nullptr, &waiting, nullptr)) break;
+          if (waiting > 0) Sleep(1);
+        }
+      }
+      FlushFileBuffers(out);
+      CloseHandle(out);
+    });
+    {
+      tCFile f;
+      const bool opened = f.Open(name.c_str(), "rb") == 1;
+      EXPECT_TRUE(opened);
+      if (opened) EXPECT_EQ(take(f.ReadLines()), modelLines(data));
+      if (!opened) {  // a client of the test's own frees the server
+        HANDLE c = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (c != INVALID_HANDLE_VALUE) CloseHandle(c);
+      }
+    }
+    server.join();
+  }
 }
 
 TEST(tCFileLines, ReadErrorFailsTheLinesAndTheCount) {
@@ -441,9 +545,10 @@ TEST(tCFileLines, ReadErrorFailsTheLinesAndTheCount) {
 // all the same.  Only the last holder closes the stream, so only it can
 // tell.
 TEST(tCFileOpen, CloseReportsALostWriteOut) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  const std::string full = tavo_test::fullDevice();
+  if (full.empty()) GTEST_SKIP() << "no device that refuses writes as a full disk here";
   tCFile f;
-  ASSERT_EQ(f.Open("/dev/full", "wb"), 1);
+  ASSERT_EQ(f.Open(full.c_str(), "wb"), 1);
   EXPECT_EQ(f.Write("%s", "still in the buffer"), 1);
   tCFile copy(f);
   EXPECT_EQ(copy.Close(), 1);
@@ -451,7 +556,7 @@ TEST(tCFileOpen, CloseReportsALostWriteOut) {
   EXPECT_EQ(f.Close(), 0);
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(f.Close(), 1);  // closed: nothing left to lose
-  EXPECT_EQ(f.Open("/dev/null", "wb"), 1);
+  EXPECT_EQ(f.Open(kWindows ? "NUL" : "/dev/null", "wb"), 1);
   EXPECT_EQ(f.Close(), 1);
 }
 
@@ -694,7 +799,8 @@ TEST(tCFileWrite, Static) {
   EXPECT_EQ(tavo_test::readAll(p), "new");
   EXPECT_EQ(tCFile::Write(dir.file("no/such").c_str(), "wb", "%s", "x"), 0);
   // The text only reaches the device at the close, which fails here.
-  if (access("/dev/full", W_OK) == 0) EXPECT_EQ(tCFile::Write("/dev/full", "wb", "%s", "x"), 0);
+  const std::string full = tavo_test::fullDevice();  // (a full disk)
+  if (!full.empty()) EXPECT_EQ(tCFile::Write(full.c_str(), "wb", "%s", "x"), 0);
 }
 
 // ---- Length and status ------------------------------------------------------
@@ -818,21 +924,7 @@ TEST(tCFileNames, FilePathResolvesTheDirectoryNow) {
 }
 
 TEST(tCFileNames, FilePathInTheRootDirectoryHasOneSeparator) {
-  TAVO_SKIP_ON_WINDOWS("a drive's root is C:\\ and the separator follows it (see the next test)");
-  // Any entry of the root directory will do (stdio opens directories for
-  // reading too); only the directory part is resolved.
-  for (const char* name : {"/etc", "/etc/../etc", "//etc"}) {
-    SCOPED_TRACE(name);
-    tCFile f;
-    ASSERT_EQ(f.Open(name, "rb"), 1);
-    tCString s;
-    ASSERT_EQ(f.GetFilePath(s), 1);
-    EXPECT_EQ(str(s), "/etc");
-  }
-}
-
-TEST(tCFileNames, FilePathInADriveRootFollowsTheRootWithTheSeparator) {
-  if (!kWindows) GTEST_SKIP() << "Windows only: a drive's root directory";
+#if TAVO_TEST_WINDOWS
   // Windows names a drive's root with its separator (C:\); the path is
   // that root, the separator and the name: C:\\f.txt.
   const std::string temp = tavo_test::tempRoot();
@@ -857,16 +949,42 @@ TEST(tCFileNames, FilePathInADriveRootFollowsTheRootWithTheSeparator) {
     EXPECT_STREQ(buf, (root + kSep + name).c_str());
   }
   std::remove(file.c_str());
+#else
+  // Any entry of the root directory will do (stdio opens directories for
+  // reading too); only the directory part is resolved.
+  for (const char* name : {"/etc", "/etc/../etc", "//etc"}) {
+    SCOPED_TRACE(name);
+    tCFile f;
+    ASSERT_EQ(f.Open(name, "rb"), 1);
+    tCString s;
+    ASSERT_EQ(f.GetFilePath(s), 1);
+    EXPECT_EQ(str(s), "/etc");
+  }
+#endif
 }
 
 TEST(tCFileNames, FilePathOfAVanishedDirectoryIsZero) {
-  TAVO_SKIP_ON_WINDOWS("a file that is open cannot be deleted, nor its directory removed");
   TempDir dir;
+#if TAVO_TEST_WINDOWS
+  // A file that is open cannot be deleted, nor its directory removed: the
+  // file is opened through a link to its directory, and the link goes.
+  if (tavo_test::underWine())
+    GTEST_SKIP() << "Wine resolves no directory link: CreateSymbolicLinkA succeeds, nothing opens through it";
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+  dir.write("real\\f", "x");
+  if (!CreateSymbolicLinkA(dir.file("gone").c_str(), dir.file("real").c_str(),
+                           SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "no directory link can be made here (error " << GetLastError() << ")";
+  const std::string p = dir.file("gone\\f");
+  tCFile f(p.c_str(), "rb");
+  ASSERT_TRUE(RemoveDirectoryA(dir.file("gone").c_str()));
+#else
   ASSERT_EQ(mkdir(dir.file("gone").c_str(), 0755), 0);
   std::string p = dir.write("gone/f", "x");
   tCFile f(p.c_str(), "rb");
   ASSERT_EQ(unlink(p.c_str()), 0);
   ASSERT_EQ(rmdir(dir.file("gone").c_str()), 0);
+#endif
   char buf[32] = "untouched";
   EXPECT_EQ(f.GetFilePath(buf), 0);
   EXPECT_STREQ(buf, "untouched");

@@ -2,7 +2,8 @@
 // scripts/with_mariadb.sh starts around the test run, whose settings the
 // tests read with get_login_com from the INI file named by TAVO_DB_INI.
 // Without that variable the server tests are skipped, except in CI, where
-// they fail.  One test also starts, kills and restarts a server of its own.
+// they fail.  One test also sees the server go away and come back, through a
+// relay of its own.
 #ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +20,7 @@
 
 #include "database/tCMysql.h"
 #include "db_settings.h"
+#include "net_test_util.h"
 #include "test_util.h"
 
 namespace {
@@ -574,87 +576,58 @@ TEST_F(MysqlDb, BinaryAndGbkBytesComeBackUnchanged) {
 }
 
 // ---------------------------------------------------------------------------
-// A server of the test's own, killed and started again.
-#if !TAVO_TEST_WINDOWS
-
-class OwnServer {
- public:
-  OwnServer() {
-    std::string tmpl = tavo_test::dbScratchDir() + "/own_XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) std::abort();
-    dir_ = buf.data();
-    started_ = run("start") == 0;
-  }
-  ~OwnServer() { run("stop"); }
-  OwnServer(const OwnServer&) = delete;
-  OwnServer& operator=(const OwnServer&) = delete;
-
-  bool started() const { return started_; }
-  std::string ini() const { return dir_ + "/tavo_db.ini"; }
-  // Runs scripts/mariadb_server.sh CMD on this server; its exit status.
-  int run(const char* cmd) const {
-    std::string line = std::string("bash '" TAVO_TEST_DATA_DIR "/../../scripts/mariadb_server.sh' ") + cmd +
-                       " '" + dir_ + "' >/dev/null";
-    return std::system(line.c_str());
-  }
-
- private:
-  std::string dir_;
-  bool started_ = false;
-};
+// A server that goes away mid-session and comes back: the test server seen
+// through a relay of the test's own (net_test::TcpProxy), which the test
+// cuts (every connection closed, new ones refused, as when the server's
+// process dies) and opens again.
 
 TEST_F(MysqlDb, ServerKilledMidSessionThenRestarted) {
-  OwnServer srv;
-  ASSERT_TRUE(srv.started());
-  DbSettings s = tavo_test::readDbSettings(srv.ini().c_str());
-  ASSERT_EQ(s.error, "");
+  net_test::TcpProxy proxy(s_.port);
+  ASSERT_TRUE(proxy.open());
+  DbSettings s = s_;
+  std::snprintf(s.host, sizeof s.host, "%s", "127.0.0.1");
+  s.port = proxy.port();
+  const std::string table = table_;
 
   // The character set chosen at the first Login stays with the handle
   // through its reconnection.
   tCMysql m;
   ASSERT_EQ(login(m, s, "gbk"), 1) << m.GetErrorStr();
-  ASSERT_EQ(m.QueryWrite("CREATE TABLE k (id INT PRIMARY KEY)"), 1) << m.GetErrorStr();
-  ASSERT_EQ(m.QueryWrite("INSERT INTO k VALUES (1)"), 1);
-  ASSERT_EQ(m.QueryRead("SELECT id FROM k"), 1);  // a result held across the crash
+  createTable("id INT PRIMARY KEY");
+  ASSERT_EQ(m.QueryWrite(("INSERT INTO " + table + " VALUES (1)").c_str()), 1);
+  ASSERT_EQ(m.QueryRead(("SELECT id FROM " + table).c_str()), 1);  // a result held across the crash
   MYSQL* pHandle = m.m_pMysql;
 
-  ASSERT_EQ(srv.run("kill"), 0);
+  proxy.cut();
   EXPECT_EQ(m.CheckConnect(), 0);
   std::memset(m.m_szErr, 0, sizeof m.m_szErr);
   EXPECT_EQ(m.CheckConnect(), 0);
   EXPECT_STREQ(m.GetErrorStr(), "");  // nothing recorded
-  EXPECT_EQ(m.QueryWrite("INSERT INTO k VALUES (2)"), 0);
+  EXPECT_EQ(m.QueryWrite(("INSERT INTO " + table + " VALUES (2)").c_str()), 0);
   EXPECT_TRUE(startsWith(m.GetErrorStr(), "write_real_query fail:\t")) << m.GetErrorStr();
-  EXPECT_EQ(m.QueryRead("SELECT id FROM k"), 0);
+  EXPECT_EQ(m.QueryRead(("SELECT id FROM " + table).c_str()), 0);
   EXPECT_TRUE(startsWith(m.GetErrorStr(), "read_real_query fail:\t")) << m.GetErrorStr();
   EXPECT_EQ(m.QueryReadProc("SELECT 1", "SELECT 2"), 0);
   EXPECT_EQ(m.Begin(), 0);
   EXPECT_NE(m.m_pMysql, nullptr);  // a failed query keeps the handle
 
-  ASSERT_EQ(srv.run("restart"), 0);
+  ASSERT_TRUE(proxy.open());
   // The ping fails, the same handle connects again.
   ASSERT_EQ(login(m, s), 1) << m.GetErrorStr();
   EXPECT_EQ(m.m_pMysql, pHandle);
   EXPECT_EQ(m.CheckConnect(), 1);
-  EXPECT_EQ(one(m, "SELECT COUNT(*) FROM k"), "1");
+  EXPECT_EQ(one(m, "SELECT COUNT(*) FROM " + table), "1");
   EXPECT_EQ(one(m, "SELECT @@character_set_client"), "gbk");
 
   // Down again: a reconnecting Login fails and lets go of the handle; the
   // next Login starts from a new one.
-  ASSERT_EQ(srv.run("kill"), 0);
+  proxy.cut();
   EXPECT_EQ(login(m, s), 0);
   EXPECT_TRUE(startsWith(m.GetErrorStr(), "real_connect fail:\t")) << m.GetErrorStr();
   EXPECT_EQ(m.m_pMysql, nullptr);
-  ASSERT_EQ(srv.run("restart"), 0);
+  ASSERT_TRUE(proxy.open());
   ASSERT_EQ(login(m, s), 1) << m.GetErrorStr();
-  EXPECT_EQ(one(m, "SELECT COUNT(*) FROM k"), "1");
+  EXPECT_EQ(one(m, "SELECT COUNT(*) FROM " + table), "1");
 }
-#else
-TEST_F(MysqlDb, ServerKilledMidSessionThenRestarted) {
-  GTEST_SKIP() << "POSIX only: the test's own server is started and killed through bash";
-}
-#endif
 
 }  // namespace

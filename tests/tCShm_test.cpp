@@ -583,7 +583,26 @@ int inChild(Fn fn) {
 
 TEST(tCShmPrivacy, BlocksAreTheUsersOwnAndOthersAreNotJoined) {
 #if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: a session's named mappings are its own on Windows";
+  // Windows: a block is a mapping of the session's own namespace (Local\),
+  // which other sessions, other users' among them, do not reach: the
+  // global namespace has no block of that name.
+  std::string own = uniqueName("own");
+  tCShm o;
+  ASSERT_EQ(o.Create(own.c_str(), 0, 4096), 1);
+  void* p = o.Shmat(nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  store32(p, 11);
+  HANDLE local = OpenFileMappingA(FILE_MAP_READ, FALSE, ("Local\\" + own).c_str());
+  ASSERT_NE(local, nullptr);
+  void* v = MapViewOfFile(local, FILE_MAP_READ, 0, 0, 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(load32(v), 11u);  // the same block
+  UnmapViewOfFile(v);
+  CloseHandle(local);
+  EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, ("Global\\" + own).c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  o.Drop();
+  UnmapViewOfFile(p);
 #else
   // A block made here is readable and writable by its owner only.
   std::string own = uniqueName("own");
@@ -630,7 +649,21 @@ TEST(tCShmPrivacy, BlocksAreTheUsersOwnAndOthersAreNotJoined) {
 
 TEST(tCShmCreate, ANameKeptBusyByAnotherProcessMakesCreateFailInTime) {
 #if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: the name's guard lock";
+  // Windows makes or joins a mapping in one step, with no lock of the
+  // library's own: a block that another process holds never keeps Create
+  // waiting, it is joined.
+  std::string name = uniqueName("busy");
+  Child c = startChild("hold " + name + " 77");
+  char ready = 0;
+  ASSERT_EQ(read(c.nFromChild, &ready, 1), 1);  // the child holds the block
+  tCShm joiner;
+  EXPECT_EQ(joiner.Create(name.c_str(), 0, 4096), 1);
+  void* p = joiner.Shmat(nullptr, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(load32(p), 77u);
+  joiner.Drop();
+  UnmapViewOfFile(p);
+  EXPECT_EQ(finish(c), 0);
 #else
   std::string name = uniqueName("busy");
   tCShm holder;
@@ -675,7 +708,20 @@ TEST(tCShmCreate, ANameKeptBusyByAnotherProcessMakesCreateFailInTime) {
 
 TEST(tCShmCreate, ABlockTheSystemCannotBackIsRefusedAndLeavesNothing) {
 #if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: a small /dev/shm";
+  // Windows backs a block with the paging file, whose limit a test cannot
+  // lower; the system refuses a block whose name another kind of object
+  // has taken (an event), and the refusal leaves nothing either.
+  std::string name = uniqueName("taken");
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+  ASSERT_NE(event, nullptr);
+  tCShm o;
+  EXPECT_EQ(o.Create(name.c_str(), 0, 16 << 20), 0);
+  EXPECT_EQ(o.m_nShmID, 0);
+  EXPECT_FALSE(shmEntryExists(name));  // nothing left behind
+  CloseHandle(event);
+  EXPECT_EQ(o.Create(name.c_str(), 0, 4096), 1);  // free again: made
+  static_cast<char*>(o.Shmat(nullptr, 0))[4095] = 1;
+  o.Drop();
 #else
   // In a mount namespace of its own, a child puts a 1 MiB tmpfs on
   // /dev/shm (Docker's is 64 MiB) and asks for 16 MiB.

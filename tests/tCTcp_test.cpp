@@ -1,5 +1,8 @@
 // Tests of tCTcp over real loopback sockets (127.0.0.1, free ports).  The
-// other side of each exchange is made with the system calls directly.
+// other side of each exchange is made with the system calls directly.  The
+// same tests run on POSIX systems and on Windows; where the platforms
+// differ on purpose (the error numbers, what the connect with a time-out
+// watches), each says what its platform does.
 #include "tCTcp/tCTcp.h"
 
 #include <gtest/gtest.h>
@@ -27,14 +30,29 @@
 
 #include "tests/net_test_util.h"
 #ifdef _WIN32
+#include <afunix.h>
+
 #include "win32_internal.h"
 #endif
 
 using namespace net_test;
 
-// The tests of the POSIX build; the Windows build has its own below.
-#if !TAVO_TEST_WINDOWS
 namespace {
+
+// The platform's numbers for the errors the tests expect.
+#if TAVO_TEST_WINDOWS
+constexpr int kIsConnected = WSAEISCONN;
+constexpr int kRefused = WSAECONNREFUSED;
+constexpr int kTimedOut = WSAETIMEDOUT;
+constexpr int kInProgress = WSAEWOULDBLOCK;  // what a non-blocking connect leaves
+constexpr int kRecvTimedOut = WSAETIMEDOUT;
+#else
+constexpr int kIsConnected = EISCONN;
+constexpr int kRefused = ECONNREFUSED;
+constexpr int kTimedOut = ETIMEDOUT;
+constexpr int kInProgress = EINPROGRESS;
+constexpr int kRecvTimedOut = EAGAIN;
+#endif
 
 // GBK bytes of the Chinese messages.
 const std::string kGbkNoPeer =  // 获取对方主机名出错！\n
@@ -48,14 +66,55 @@ std::string fmt(const char* f, int v) {
   return b;
 }
 
+// The message of a connect whose time ran out, the wait having begun with
+// the error `reason`.  Windows prints what select left in the thread's last
+// error instead, which is not that reason; only the message's form is
+// checked there.
+void expectTimeOutMessage(const std::string& text, int reason) {
+#if TAVO_TEST_WINDOWS
+  (void)reason;
+  EXPECT_EQ(text.rfind("time out:", 0), 0u) << text;
+  ASSERT_GE(text.size(), 12u) << text;
+  EXPECT_EQ(text.substr(text.size() - 3), "!\r\n");
+  EXPECT_EQ(text.substr(9, text.size() - 12).find_first_not_of("0123456789"), std::string::npos) << text;
+#else
+  EXPECT_EQ(text, fmt("time out:%d!\r\n", reason));
+#endif
+}
+
+// A socket-level time-out in milliseconds (Windows Sockets keeps it so).
 int timeoutMs(int fd, int opt) {
+#if TAVO_TEST_WINDOWS
+  return intOption(fd, SOL_SOCKET, opt);
+#else
   timeval tv{};
   socklen_t len = sizeof tv;
   if (getsockopt(fd, SOL_SOCKET, opt, &tv, &len) != 0) return -1;
   return static_cast<int>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
+#endif
 }
 
-bool isNonBlocking(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
+// Whether the connected socket `fd`, with nothing to read, is in
+// non-blocking mode.  Windows Sockets cannot be asked: a receive tells,
+// failing at once with WSAEWOULDBLOCK or waiting for its (shortened)
+// time-out.
+bool isNonBlocking(int fd) {
+#if TAVO_TEST_WINDOWS
+  const int saved = timeoutMs(fd, SO_RCVTIMEO);
+  DWORD shortWait = 200;
+  setsockopt(static_cast<SOCKET>(fd), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&shortWait),
+             sizeof shortWait);
+  char c;
+  const int r = recv(static_cast<SOCKET>(fd), &c, 1, MSG_PEEK);
+  const bool bWouldBlock = r < 0 && WSAGetLastError() == WSAEWOULDBLOCK;
+  DWORD old = static_cast<DWORD>(saved);
+  setsockopt(static_cast<SOCKET>(fd), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&old),
+             sizeof old);
+  return bWouldBlock;
+#else
+  return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+#endif
+}
 
 // An object holding a client socket connected to a raw listener, and the
 // raw accepted end.
@@ -70,8 +129,8 @@ struct Pair {
     EXPECT_GE(peer, 0);
   }
   ~Pair() {
-    if (peer >= 0) close(peer);
-    close(lfd);
+    if (peer >= 0) closeSocket(peer);
+    closeSocket(lfd);
   }
 };
 
@@ -108,10 +167,7 @@ TEST(tCTcpLifecycle, OpenCloseAndDescriptors) {
     EXPECT_EQ(openFds(), before + 1);
     EXPECT_EQ(timeoutMs(fd, SO_SNDTIMEO), 2000);
     EXPECT_EQ(timeoutMs(fd, SO_RCVTIMEO), 2000);
-    int type = 0;
-    socklen_t len = sizeof type;
-    ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len), 0);
-    EXPECT_EQ(type, SOCK_STREAM);
+    EXPECT_EQ(intOption(fd, SOL_SOCKET, SO_TYPE), SOCK_STREAM);
     EXPECT_EQ(t.Close(), 1);
     EXPECT_EQ(t.GetHandle(), -1);
     EXPECT_FALSE(fdIsOpen(fd));
@@ -125,7 +181,7 @@ TEST(tCTcpLifecycle, OpenWithoutDescriptorsLeft) {
   tCTcp t;
   CaptureStdout out;
   {
-    NoNewDescriptors full;
+    NoNewSockets full;
     EXPECT_EQ(t.Open(), 0);
   }
   EXPECT_EQ(t.GetHandle(), -1);
@@ -188,6 +244,7 @@ TEST(tCTcpOptions, TimeoutsAreMicrosecondsCutToMilliseconds) {
   ASSERT_EQ(t.Open(), 1);
   // The kernel keeps a time-out in its own clock ticks and reads it back
   // rounded up to one: below the next tick, never below the value set.
+  // (Windows Sockets keeps the milliseconds as they are.)
   const int tickMs = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nTimeout);
@@ -203,11 +260,8 @@ TEST(tCTcpOptions, TimeoutsAreMicrosecondsCutToMilliseconds) {
       }
     }
   }
-  int on = 0;
-  socklen_t len = sizeof on;
   EXPECT_EQ(t.SetReuseAddr(), 1);
-  ASSERT_EQ(getsockopt(t.GetHandle(), SOL_SOCKET, SO_REUSEADDR, &on, &len), 0);
-  EXPECT_NE(on, 0);
+  EXPECT_GT(intOption(t.GetHandle(), SOL_SOCKET, SO_REUSEADDR), 0);
 }
 
 TEST(tCTcpDeathTest, Preconditions) {
@@ -257,7 +311,7 @@ TEST(tCTcpConnect, BlockingConnect) {
   {
     CaptureStdout out;
     EXPECT_EQ(t.Connect("127.0.0.1", port, 3), 0);
-    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", EISCONN));
+    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", kIsConnected));
   }
   // Only the low 16 bits of the port count.
   tCTcp hi;
@@ -272,7 +326,7 @@ TEST(tCTcpConnect, BlockingConnect) {
     EXPECT_EQ(out.take(), "");
   }
   EXPECT_NE(refused.GetHandle(), -1);  // a failure keeps the socket
-  close(lfd);
+  closeSocket(lfd);
 }
 
 TEST(tCTcpConnect, WithTimeout) {
@@ -291,21 +345,35 @@ TEST(tCTcpConnect, WithTimeout) {
   EXPECT_EQ(t.Sendn("abc", 3, 0), 3);
   char buf[3];
   EXPECT_EQ(recv(peer, buf, 3, MSG_WAITALL), 3);
-  close(peer);
+  closeSocket(peer);
 
-  // A refused connection takes the time-out path with its own error, at
-  // once rather than after the time-out.
   tCTcp refused;
   ASSERT_EQ(refused.Open(), 1);
+#if TAVO_TEST_WINDOWS
+  // Windows: only the write set is watched, and a refused connection is
+  // not writable: the time-out path, when the time is up, with the
+  // time-out's reason.
+  {
+    CaptureStdout out;
+    WSASetLastError(0);
+    EXPECT_EQ(refused.Connect("127.0.0.1", freePort(), 1), 0);
+    EXPECT_EQ(WSAGetLastError(), kTimedOut);  // the reason stays for the caller
+    expectTimeOutMessage(out.take(), kInProgress);
+  }
+#else
+  // A refused connection takes the time-out path with its own error, at
+  // once rather than after the time-out.
   {
     CaptureStdout out;
     errno = 0;
     EXPECT_EQ(refused.Connect("127.0.0.1", freePort(), 30), 0);
-    EXPECT_EQ(errno, ECONNREFUSED);  // the reason stays for the caller
-    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", ECONNREFUSED));
+    EXPECT_EQ(errno, kRefused);  // the reason stays for the caller
+    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", kRefused));
   }
   EXPECT_TRUE(isNonBlocking(refused.GetHandle()));
-  close(lfd);
+#endif
+  EXPECT_NE(refused.GetHandle(), -1);
+  closeSocket(lfd);
 }
 
 // A listener whose queue is full and that never accepts drops new
@@ -323,17 +391,20 @@ TEST(tCTcpConnect, ListenerThatNeverAcceptsTimesOut) {
     ASSERT_EQ(c.Open(), 1);
     CaptureStdout out;
     int r = c.Connect("127.0.0.1", port, 1);
-    const int reason = errno;
+    const int reason = lastSocketError();
     message = out.take();
     if (r == 0) {
-      EXPECT_EQ(reason, ETIMEDOUT);  // not the EINPROGRESS the message prints
-      EXPECT_TRUE(isNonBlocking(c.GetHandle()));
+      EXPECT_EQ(reason, kTimedOut);  // not the "in progress" the message prints
       break;
     }
     ++connected;
   }
   ASSERT_LT(connected, static_cast<int>(clients.size())) << "the queue never filled";
-  EXPECT_EQ(message, fmt("time out:%d!\r\n", EINPROGRESS));
+  expectTimeOutMessage(message, kInProgress);
+#if TAVO_TEST_WINDOWS
+  closeSocket(fd);
+#else
+  EXPECT_TRUE(isNonBlocking(clients[connected].GetHandle()));
 
   // Signals during the wait neither end it early as a failure of their own
   // nor turn it into a success.
@@ -381,6 +452,7 @@ TEST(tCTcpConnect, ListenerThatNeverAcceptsTimesOut) {
   blocker.join();
   EXPECT_EQ(result, 1);
   close(fd);
+#endif
 }
 
 TEST(tCTcpConnect, NamesAndHighDescriptors) {
@@ -392,7 +464,9 @@ TEST(tCTcpConnect, NamesAndHighDescriptors) {
     EXPECT_EQ(t.Connect("no-such-host.invalid", 80, 5), 0);
     EXPECT_EQ(out.take(), "");
   }
-  // A descriptor above FD_SETSIZE waits safely.
+#if !TAVO_TEST_WINDOWS
+  // A descriptor above FD_SETSIZE waits safely.  (A Windows fd_set is a
+  // list of sockets, whatever their values.)
   rlimit rl{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &rl), 0);
   if (rl.rlim_max < 2000) GTEST_SKIP() << "descriptor limit below 2000";
@@ -419,11 +493,12 @@ TEST(tCTcpConnect, NamesAndHighDescriptors) {
     h = 1900;
     CaptureStdout out;
     EXPECT_EQ(h.Connect("127.0.0.1", freePort(), 2), 0);
-    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", ECONNREFUSED));
+    EXPECT_EQ(out.take(), fmt("time out:%d!\r\n", kRefused));
   }
   EXPECT_FALSE(fdIsOpen(1900));
   close(lfd);
   setrlimit(RLIMIT_NOFILE, &rl);
+#endif
 }
 
 TEST(tCTcpBind, AnyOrNamedAddressWithReuse) {
@@ -431,12 +506,9 @@ TEST(tCTcpBind, AnyOrNamedAddressWithReuse) {
   tCTcp any;
   ASSERT_EQ(any.Open(), 1);
   EXPECT_EQ(any.Bind(nullptr, port), 1);
-  int on = 0;
-  socklen_t len = sizeof on;
-  ASSERT_EQ(getsockopt(any.GetHandle(), SOL_SOCKET, SO_REUSEADDR, &on, &len), 0);
-  EXPECT_NE(on, 0);
+  EXPECT_GT(intOption(any.GetHandle(), SOL_SOCKET, SO_REUSEADDR), 0);
   sockaddr_in sa{};
-  len = sizeof sa;
+  socklen_t len = sizeof sa;
   ASSERT_EQ(getsockname(any.GetHandle(), reinterpret_cast<sockaddr*>(&sa), &len), 0);
   EXPECT_EQ(sa.sin_addr.s_addr, htonl(INADDR_ANY));
   EXPECT_EQ(ntohs(sa.sin_port), port);
@@ -501,12 +573,12 @@ TEST(tCTcpTransfer, PeerClosingAndSilentPeer) {
   {
     CaptureStdout out;
     EXPECT_EQ(p.client.Recv(buf, 10, 1), tCTcp::SOCK_ERROR);
-    EXPECT_EQ(out.take(), fmt("recv recv_error! <-1> <%d> \n", EAGAIN));
+    EXPECT_EQ(out.take(), fmt("recv recv_error! <-1> <%d> \n", kRecvTimedOut));
   }
   {
     CaptureStdout out;
     EXPECT_EQ(p.client.Recvn(buf, 10, 1), tCTcp::SOCK_ERROR);
-    EXPECT_EQ(out.take(), fmt("recvn recv_error! <-1> <%d> \n", EAGAIN));
+    EXPECT_EQ(out.take(), fmt("recvn recv_error! <-1> <%d> \n", kRecvTimedOut));
   }
   EXPECT_EQ(p.client.Sendn("0123456789", 10, 0), 10);
   EXPECT_EQ(recv(p.peer, buf, 10, MSG_WAITALL), 10);
@@ -514,7 +586,7 @@ TEST(tCTcpTransfer, PeerClosingAndSilentPeer) {
 
   // Four bytes, then the peer closes: Recvn returns 0 with the bytes kept.
   ASSERT_EQ(send(p.peer, "wxyz", 4, 0), 4);
-  close(p.peer);
+  closeSocket(p.peer);
   p.peer = -1;
   std::memset(buf, 0, sizeof buf);
   {
@@ -538,8 +610,8 @@ TEST(tCTcpTransfer, SendToVanishedPeerFails) {
   // Unread data at close makes the peer reset the connection.
   ASSERT_EQ(send(p.client.GetHandle(), "x", 1, 0), 1);
   linger lg{1, 0};
-  setsockopt(p.peer, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
-  close(p.peer);
+  setsockopt(p.peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&lg), sizeof lg);
+  closeSocket(p.peer);
   p.peer = -1;
   std::vector<char> block(1 << 16, 'z');
   int r = 0;
@@ -553,6 +625,9 @@ TEST(tCTcpTransfer, SendToVanishedPeerFails) {
 }
 
 TEST(tCTcpTransfer, SignalsDoNotInterruptTransfers) {
+#if TAVO_TEST_WINDOWS
+  GTEST_SKIP() << "POSIX only: signals that interrupt blocking calls";
+#else
   InterruptingSignal sig;
   Pair p;
   ASSERT_GE(p.peer, 0);
@@ -575,9 +650,13 @@ TEST(tCTcpTransfer, SignalsDoNotInterruptTransfers) {
   reader.join();
   EXPECT_EQ(result, 8);
   EXPECT_EQ(std::string(buf, 8), "abcdefgh");
+#endif
 }
 
 TEST(tCTcpAccept, SignalsDoNotInterruptAccept) {
+#if TAVO_TEST_WINDOWS
+  GTEST_SKIP() << "POSIX only: signals that interrupt blocking calls";
+#else
   InterruptingSignal sig;
   tCTcp server;
   ASSERT_EQ(server.Open(), 1);
@@ -606,6 +685,7 @@ TEST(tCTcpAccept, SignalsDoNotInterruptAccept) {
   char buf[2];
   EXPECT_EQ(conn.Recvn(buf, 2, 0), 2);
   close(client);
+#endif
 }
 
 TEST(tCTcpAccept, WaitsPastTheReceiveTimeout) {
@@ -626,8 +706,8 @@ TEST(tCTcpAccept, WaitsPastTheReceiveTimeout) {
   late.join();
   EXPECT_GE(handle, 0);
   EXPECT_GE(client, 0);
-  if (handle >= 0) close(handle);
-  if (client >= 0) close(client);
+  if (handle >= 0) closeSocket(handle);
+  if (client >= 0) closeSocket(client);
 }
 
 // A derived class that opens its socket itself, as clients of the class
@@ -635,7 +715,12 @@ TEST(tCTcpAccept, WaitsPastTheReceiveTimeout) {
 class OwnSocket : public tCTcp {
  public:
   int Open() override {
+#if TAVO_TEST_WINDOWS
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    m_nSock = s == INVALID_SOCKET ? -1 : static_cast<int>(s);
+#else
     m_nSock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+#endif
     return m_nSock == -1 ? 0 : 1;
   }
 };
@@ -706,15 +791,46 @@ TEST(tCTcpCopy, LastHolderClosesTheSocketOnce) {
       a.Close();
       EXPECT_TRUE(fdIsOpen(b.GetHandle()));
     }
-    const int reused = socket(AF_INET, SOCK_DGRAM, 0);
+    const int reused = static_cast<int>(socket(AF_INET, SOCK_DGRAM, 0));
     { tCTcp idle(a); }
     EXPECT_TRUE(fdIsOpen(reused));
-    close(reused);
+    closeSocket(reused);
   }
   EXPECT_EQ(openFds(), before);
 }
 
 // ---- Host and peer queries -----------------------------------------------
+
+namespace {
+
+// Two connected local (AF_UNIX) stream sockets: a peer of another family
+// than IPv4.  Windows makes them through a listener on a name in `dir`.
+bool localPair(const tavo_test::TempDir& dir, int sv[2]) {
+#if TAVO_TEST_WINDOWS
+  const SOCKET lfd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (lfd == INVALID_SOCKET) return false;
+  sockaddr_un sa{};
+  sa.sun_family = AF_UNIX;
+  std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", dir.file("peer.sock").c_str());
+  const SOCKET c = socket(AF_UNIX, SOCK_STREAM, 0);
+  bool ok = c != INVALID_SOCKET && bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+            listen(lfd, 1) == 0 && connect(c, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+  const SOCKET a = ok ? accept(lfd, nullptr, nullptr) : INVALID_SOCKET;
+  closesocket(lfd);
+  if (a == INVALID_SOCKET) {
+    if (c != INVALID_SOCKET) closesocket(c);
+    return false;
+  }
+  sv[0] = static_cast<int>(c);
+  sv[1] = static_cast<int>(a);
+  return true;
+#else
+  (void)dir;
+  return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0;
+#endif
+}
+
+}  // namespace
 
 TEST(tCTcpQuery, HostNameAndAddresses) {
   tCTcp t;  // no socket needed
@@ -777,11 +893,17 @@ TEST(tCTcpQuery, PeerNameAndAddress) {
     EXPECT_EQ(out.take(), kGbkNoPeer);
   }
   EXPECT_STREQ(addr, "kept");
+}
 
-  // An adopted handle of another family has a peer but no IPv4 address:
-  // refused, not read as one.
+// An adopted handle of another family has a peer but no IPv4 address:
+// refused, not read as one.
+TEST(tCTcpQuery, PeerOfAnotherFamilyIsRefused) {
+  if (tavo_test::underWine()) GTEST_SKIP() << "Wine makes no local (AF_UNIX) sockets: WSAEAFNOSUPPORT";
+  tavo_test::TempDir dir;
   int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  ASSERT_TRUE(localPair(dir, sv)) << "no connected pair of local sockets: error " << lastSocketError();
+  char addr[16] = "kept";
+  char name[NI_MAXHOST] = "";
   tCTcp local;
   local = sv[0];
   {
@@ -791,7 +913,7 @@ TEST(tCTcpQuery, PeerNameAndAddress) {
     EXPECT_EQ(out.take(), kGbkNoPeer);
   }
   EXPECT_STREQ(addr, "kept");
-  close(sv[1]);
+  closeSocket(sv[1]);
 }
 
 // ---- MAC lookup (NetBIOS node status) ------------------------------------------
@@ -804,27 +926,27 @@ const unsigned char kRequest[50] = {
     'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  'A',  0x00, 0x00, 0x21, 0x00, 0x01};
 
 // One node-status responder on 127.0.0.1 UDP port 137 for one test.  Test
-// programs run in parallel, so the port is taken under a lock on a file in
-// /tmp, waited for a bounded time.  Each request is checked byte for byte
-// and answered with the reply the test set (or not at all).
+// programs run in parallel, so the port is taken under a lock (POSIX: on a
+// file in /tmp; Windows: a named mutex), waited for a bounded time; the
+// programs of the other platform (a Windows build's under Wine) take it
+// without that lock, so the bind itself is tried again until the same
+// bound.  Each request is checked byte for byte and answered with the
+// reply the test set (or not at all).
 class NetbiosResponder {
  public:
   NetbiosResponder() {
-    lockFd_ = open("/tmp/tavo_netbios_137.lock", O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (lockFd_ < 0) return;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-      if (std::chrono::steady_clock::now() > end) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!lock(end)) return;
     locked_ = true;
-    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa = loopback(137);
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-      bindError_ = errno;
-      close(fd_);
+    for (;;) {
+      fd_ = static_cast<int>(socket(AF_INET, SOCK_DGRAM, 0));
+      sockaddr_in sa = loopback(137);
+      if (bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) break;
+      bindError_ = lastSocketError();
+      closeSocket(fd_);
       fd_ = -1;
-      return;
+      if (std::chrono::steady_clock::now() > end) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     int otherPort = 0;
     other_ = boundSocket(SOCK_DGRAM, &otherPort);
@@ -833,15 +955,14 @@ class NetbiosResponder {
   ~NetbiosResponder() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) close(fd_);
-    if (other_ >= 0) close(other_);
-    if (locked_) flock(lockFd_, LOCK_UN);
-    if (lockFd_ >= 0) close(lockFd_);
+    if (fd_ >= 0) closeSocket(fd_);
+    if (other_ >= 0) closeSocket(other_);
+    unlock();
   }
 
   bool ready() const { return fd_ >= 0; }
   std::string why() const {
-    return locked_ ? std::string("cannot bind 127.0.0.1:137: ") + std::strerror(bindError_)
+    return locked_ ? "cannot bind 127.0.0.1:137 within 120 s: error " + std::to_string(bindError_)
                    : "the port 137 lock was not free within 120 s";
   }
 
@@ -868,11 +989,57 @@ class NetbiosResponder {
   }
 
  private:
+#if TAVO_TEST_WINDOWS
+  bool lock(std::chrono::steady_clock::time_point end) {
+    mutex_ = CreateMutexA(nullptr, FALSE, "Local\\tavo_netbios_137");
+    if (mutex_ == nullptr) return false;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    const DWORD r = WaitForSingleObject(mutex_, static_cast<DWORD>(std::max<long long>(0, ms.count())));
+    return r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+  }
+  void unlock() {
+    if (locked_) ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) CloseHandle(mutex_);
+  }
+  int queued() {
+    u_long n = 0;
+    return ioctlsocket(static_cast<SOCKET>(fd_), FIONREAD, &n) == 0 ? static_cast<int>(n) : -1;
+  }
+  bool readable() {
+    WSAPOLLFD p{static_cast<SOCKET>(fd_), POLLIN, 0};
+    return WSAPoll(&p, 1, 50) == 1;
+  }
+  HANDLE mutex_ = nullptr;
+#else
+  bool lock(std::chrono::steady_clock::time_point end) {
+    lockFd_ = open("/tmp/tavo_netbios_137.lock", O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (lockFd_ < 0) return false;
+    while (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  void unlock() {
+    if (locked_) flock(lockFd_, LOCK_UN);
+    if (lockFd_ >= 0) close(lockFd_);
+  }
+  int queued() {
+    int n = 0;
+    return ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
+  }
+  bool readable() {
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, 50) == 1;
+  }
+  int lockFd_ = -1;
+#endif
+
   // Waits until the responder thread has handled what is queued.
   void drain() {
     for (int i = 0; i < 100; ++i) {
-      int queued = 0;
-      if (ioctl(fd_, FIONREAD, &queued) == 0 && queued == 0) break;
+      if (queued() == 0) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::lock_guard<std::mutex> g(m_);
@@ -880,23 +1047,22 @@ class NetbiosResponder {
   void run() {
     std::vector<char> buf(2048);
     while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 50) != 1) continue;
+      if (!readable()) continue;
       std::lock_guard<std::mutex> g(m_);
       sockaddr_in from{};
       socklen_t len = sizeof from;
-      ssize_t n =
-          recvfrom(fd_, buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+      const int n = static_cast<int>(recvfrom(fd_, buf.data(), static_cast<int>(buf.size()), 0,
+                                              reinterpret_cast<sockaddr*>(&from), &len));
       if (n < 0) continue;
       ++requests_;
       if (n != 50 || std::memcmp(buf.data(), kRequest, 50) != 0) ++bad_;
       if (silent_) continue;
-      sendto(fromOther_ ? other_ : fd_, reply_.data(), reply_.size(), 0, reinterpret_cast<sockaddr*>(&from),
-             len);
+      sendto(fromOther_ ? other_ : fd_, reply_.data(), static_cast<int>(reply_.size()), 0,
+             reinterpret_cast<sockaddr*>(&from), len);
     }
   }
 
-  int lockFd_ = -1, fd_ = -1, other_ = -1, bindError_ = 0;
+  int fd_ = -1, other_ = -1, bindError_ = 0;
   bool locked_ = false;
   std::atomic<bool> stop_{false};
   std::thread thread_;
@@ -1035,6 +1201,9 @@ TEST(tCTcpMac, SilenceAndUnknownNames) {
 }
 
 TEST(tCTcpMac, SignalDuringTheWait) {
+#if TAVO_TEST_WINDOWS
+  GTEST_SKIP() << "POSIX only: signals that interrupt blocking calls";
+#else
   NetbiosResponder r;
   TAVO_NEED_RESPONDER(r);
   InterruptingSignal sig;
@@ -1055,12 +1224,12 @@ TEST(tCTcpMac, SignalDuringTheWait) {
   looker.join();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(r.requests(), 1);
+#endif
 }
-#else   // TAVO_TEST_WINDOWS
 
-// Windows Sockets: what the interface documents for this platform, over
-// real loopback sockets.  (The POSIX tests above use poll, signals that
-// interrupt calls, descriptor limits and fork, and are not built here.)
+#if TAVO_TEST_WINDOWS
+// Windows Sockets: what the interface documents for this platform alone,
+// over real loopback sockets.
 namespace {
 
 TEST(tCTcpWindows, OpenCloseAndHandles) {

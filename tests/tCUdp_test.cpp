@@ -127,19 +127,15 @@ TEST(tCUdpBind, FailuresKeepTheSocket) {
 }
 
 TEST(tCUdpBind, NoSocket) {
-#if TAVO_TEST_WINDOWS
-  GTEST_SKIP() << "POSIX only: a real socket() failure is made with RLIMIT_NOFILE";
-#else
   tCUdp u;
   const int port = freePort();
   CaptureStdout out;
   {
-    NoNewDescriptors full;
+    NoNewSockets full;
     EXPECT_EQ(u.BindAddr("127.0.0.1", port), 0);
   }
   EXPECT_EQ(out.take(), kGbkNoSocket);
   EXPECT_EQ(u.BindAddr("127.0.0.1", freePort()), 1);  // no socket was kept
-#endif
 }
 
 TEST(tCUdpDeathTest, BindPreconditions) {

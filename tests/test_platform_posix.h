@@ -87,6 +87,10 @@ inline std::tm localTm(std::time_t t) {
 // Whether the program runs under Wine (never, here).
 inline bool underWine() { return false; }
 
+// A device that opens for writing and refuses every write as a full disk
+// would (ENOSPC), or "" when the system has none.
+inline std::string fullDevice() { return access("/dev/full", W_OK) == 0 ? "/dev/full" : ""; }
+
 // Number of open file descriptors of this process: tells whether a stream
 // or a socket was closed (stdio keeps unclosed streams reachable, so no leak
 // checker would see them).

@@ -107,6 +107,21 @@ inline bool underWine() {
   return h != nullptr && GetProcAddress(h, "wine_get_version") != nullptr;
 }
 
+// A device that opens for writing and refuses every write as a full disk
+// would (ENOSPC), or "" when the system has none.  Windows has no such
+// device; under Wine the host's /dev/full is reached through the drive Z:,
+// which Wine maps to the host's root, and its writes fail with
+// ERROR_DISK_FULL.
+inline std::string fullDevice() {
+  const char* path = "Z:\\dev\\full";
+  if (!underWine()) return "";
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  CloseHandle(h);
+  return path;
+}
+
 // Keeps Windows Sockets started while it lives, so that a test can make
 // its own sockets.
 class SocketSupport {
@@ -122,6 +137,41 @@ class SocketSupport {
 
 // Closes a socket the test made itself.
 inline void closeSocket(int fd) { closesocket(static_cast<SOCKET>(fd)); }
+
+// Starts this test program again as a child process, with the environment
+// variable `name` set to `cmd` (which a start-up hook of the program reads
+// and acts on instead of running the tests).  Its process handle, or null.
+inline HANDLE startSelf(const char* name, const std::string& cmd) {
+  char self[MAX_PATH + 1];
+  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n > MAX_PATH) return nullptr;
+  std::string line = std::string("\"") + self + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  setEnv(name, cmd.c_str());
+  const BOOL made = CreateProcessA(self, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  setEnv(name, nullptr);
+  if (!made) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+// Waits for the child process `h` at most `seconds` and closes its handle;
+// a child still running then is ended.  Its exit code, or -1 for a child
+// that had to be ended.
+inline int waitBounded(HANDLE h, int seconds) {
+  int code = -1;
+  if (WaitForSingleObject(h, static_cast<DWORD>(seconds) * 1000) == WAIT_OBJECT_0) {
+    DWORD c = 0;
+    if (GetExitCodeProcess(h, &c)) code = static_cast<int>(c);
+  } else {
+    TerminateProcess(h, 137);
+    WaitForSingleObject(h, INFINITE);
+  }
+  CloseHandle(h);
+  return code;
+}
 
 }  // namespace tavo_test
 

@@ -17,6 +17,8 @@
 namespace tavo {
 namespace platform {
 
+int closeStream(FILE* fp) { return ::fclose(fp) == 0 ? 0 : -1; }
+
 int flushPendingOutput(FILE* fp) {
 #if defined(__GLIBC__)
   if (__fpending(fp) == 0) return 0;

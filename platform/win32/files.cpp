@@ -192,13 +192,31 @@ int writeWhole(HANDLE h, const void* data, size_t n) {
 // access to the data, so read access is asked for too; a log the caller may
 // only append to is opened without it, and written without turns.  Other
 // writers may delete the file (the size bound) while it is open here.
-HANDLE openLog(const char* path) {
+//
+// Only a file on a disk, or a character device (NUL, which discards the
+// entries; the console, CON; a serial port), is written to.  A named pipe
+// at the path (\\.\pipe\NAME) is refused like a POSIX FIFO, at once: a
+// write to a pipe whose server never reads holds the caller once the
+// pipe's buffer is full, for as long as that server lives, and it hands the
+// entries to whoever serves the name.  Anything else the system cannot
+// name a type of is refused as well (*pRefused set, no handle): the caller
+// fails it as an open the system refused, with ENXIO (as a FIFO without a
+// reader does on POSIX).
+HANDLE openLog(const char* path, bool* pRefused) {
+  *pRefused = false;
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE h = TAVO_SYS(CreateFileA)(path, FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES, nShare,
                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
     h = TAVO_SYS(CreateFileA)(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, nShare, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  const DWORD nType = TAVO_SYS(GetFileType)(h);
+  if (nType != FILE_TYPE_DISK && nType != FILE_TYPE_CHAR) {
+    TAVO_SYS(CloseHandle)(h);
+    *pRefused = true;
+    return INVALID_HANDLE_VALUE;
+  }
   return h;
 }
 
@@ -229,7 +247,12 @@ bool deleteLog(const char* path) {
 int appendLogEntry(const char* path, const void* data, size_t n, long long nBound) {
   ULONGLONG nWaitUntil = 0;  // 0: not waiting for a pending deletion
   for (int nTurn = 1;; ++nTurn) {
-    HANDLE h = openLog(path);
+    bool bRefused = false;
+    HANDLE h = openLog(path, &bRefused);
+    if (bRefused) {
+      errno = ENXIO;
+      return kAppendOpenFailed;
+    }
     if (h == INVALID_HANDLE_VALUE) {
       const DWORD eOpen = GetLastError();
       if (eOpen == ERROR_ACCESS_DENIED && deletionPending(path)) {

@@ -77,8 +77,14 @@ ConnectResult connectIpv4(int fd, const unsigned char addr[4], int port, int tim
   // The outcome is learnt from select alone: a socket becomes writable when
   // it is connected.  A refused or failed connection is not writable (it is
   // marked in the exception set, which is not watched), so it ends the
-  // same way as a peer that never answers: when the time is up.
-  TAVO_SYS(connect)(sock(fd), psa, sizeof sa);
+  // same way as a peer that never answers: when the time is up.  The one
+  // refusal that is answered at once is a socket connected already: it is
+  // writable, and waiting would call it connected to the address asked
+  // for, whatever its peer.
+  if (TAVO_SYS(connect)(sock(fd), psa, sizeof sa) == SOCKET_ERROR && ::WSAGetLastError() == WSAEISCONN) {
+    *err = WSAEISCONN;
+    return kConnectTimedOut;
+  }
   fd_set wr;
   FD_ZERO(&wr);
   FD_SET(sock(fd), &wr);

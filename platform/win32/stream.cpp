@@ -26,6 +26,18 @@ DWORD fileTypeOf(FILE* fp) {
 
 }  // namespace
 
+// The write-out is made first, on its own: Wine's msvcrt.dll closes a
+// stream whose write-out failed (a full disk) and calls the close a
+// success, losing the bytes unseen.  (Flushing a stream that is being read
+// only throws away input that the close would throw away too.)
+int closeStream(FILE* fp) {
+  const bool bWritten = TAVO_SYS(fflush)(fp) == 0;
+  const int e = errno;
+  const bool bClosed = TAVO_SYS(fclose)(fp) == 0;
+  if (!bWritten) errno = e;
+  return bWritten && bClosed ? 0 : -1;
+}
+
 int flushPendingOutput(FILE* fp) {
   // These runtimes' fflush also empties the read buffer of a stream being
   // read, throwing buffered input away: flush only a stream with output

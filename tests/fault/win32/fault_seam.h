@@ -162,7 +162,7 @@ TAVO_SEAM(fstat, -1, kErrno, EBADF)
 // localtime_s returns its error number.
 TAVO_SEAM(localtime_s, EINVAL, kResult, 0)
 
-// The calls that the portable code makes too (fflush, fseek) are failed by
+// The calls that the portable code makes too (fflush, fseek, fclose) are failed by
 // the link (tests/fault/win32/crt_wrappers.cpp, the linker's --wrap), which
 // the platform layer's calls of them reach as well: these only pass them
 // on, so that each call is counted once.
@@ -173,6 +173,7 @@ TAVO_SEAM(localtime_s, EINVAL, kResult, 0)
   }
 TAVO_SEAM_LINKED(fflush)
 TAVO_SEAM_LINKED(fseek)
+TAVO_SEAM_LINKED(fclose)
 
 #undef TAVO_SEAM
 #undef TAVO_SEAM_OPEN
