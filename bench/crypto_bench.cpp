@@ -144,7 +144,7 @@ BENCHMARK(BM_OpenSslRC4)->Unit(benchmark::kMillisecond);
 
 // The three give the same key stream: one block enciphered by each is the
 // same (checked once, before the timings, so that no peer is wrong).
-const bool gSameCipher = [] {
+const bool kCipherChecked = [] {
   std::vector<unsigned char> a(4096, 7), b(4096, 7);
   trc4(kKey, sizeof kKey, a.data(), static_cast<int>(a.size()), a.data());
   referenceRc4(kKey, sizeof kKey, b.data(), b.size());

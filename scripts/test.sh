@@ -15,8 +15,9 @@
 # as a newcomer would, in a fresh Debian 12 root (scripts/fresh_example.sh,
 # and tests/fresh/check_fresh_failures.sh for its failure reports); then the
 # Windows builds under Wine: mingw-w64's 32- and 64-bit DLLs with the whole
-# GoogleTest suite (scripts/test_windows.sh i686, x86_64), the 64-bit DLL's
-# fault-injection runs (scripts/fault_windows.sh) and the Visual
+# GoogleTest suite (scripts/test_windows.sh i686, x86_64), a build of the
+# 64-bit Windows benchmarks (scripts/bench_windows.sh --build-only, no
+# timing is run), the 64-bit DLL's fault-injection runs (scripts/fault_windows.sh) and the Visual
 # C++-mode DLLs, x86 for msvcrt.dll and the UCRT and x64 for the UCRT, with
 # their drops (scripts/test_msvc.sh).  The 64-bit programs run under 64-bit
 # Wine on every x86-64 host and always run; on a host that cannot run 32-bit
@@ -31,7 +32,7 @@
 # used instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh test bench doc abi package fuzz format fresh windows msvc
+scripts/deps.sh test bench doc abi package fuzz format fresh windows bench-windows msvc
 scripts/format.sh --check
 
 jobs=$(nproc)
@@ -100,6 +101,10 @@ if ! scripts/no_ia32.sh true >/dev/null 2>&1; then
 fi
 wine_part "64-bit mingw-w64 build and tests under 64-bit Wine$on_host" - "${no_ia32[@]}" scripts/test_windows.sh x86_64
 windows64=$said
+# The Windows benchmarks (every program of bench/ for mingw-w64 x86_64) keep
+# building; built only, never run here: their runs are timings
+# (scripts/bench_windows.sh runs them).
+scripts/bench_windows.sh --build-only
 # Every call of the 64-bit DLL into the system, the C runtime and
 # Connector/C failed in turn, each run checked (scripts/fault_windows.sh).
 wine_part "64-bit Windows fault runs under 64-bit Wine$on_host" - "${no_ia32[@]}" scripts/fault_windows.sh
@@ -118,4 +123,4 @@ while IFS= read -r dll; do
     exit 1
   fi
 done < <(find build -name tavo.dll -not -path 'build/fault-*')
-echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, fault injection, ABI, documentation, packages, fuzz smoke run, main command in a fresh Debian 12 root, $windows64, $windows_faults, $msvc64, $windows32, $msvc32)"
+echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, fault injection, ABI, documentation, packages, fuzz smoke run, main command in a fresh Debian 12 root, $windows64, the 64-bit Windows benchmarks built (not run), $windows_faults, $msvc64, $windows32, $msvc32)"
