@@ -59,6 +59,31 @@ inline void reportPeakMemory(benchmark::State& state) {
 #endif
 }
 
+// The C runtime's heap alone, the part of many library calls (and of their
+// peers) that differs most between systems: per iteration `n` blocks of 8
+// to 40 bytes allocated, then all freed, nothing else.  The counter
+// "ns_per_call" is the time of one malloc or free.  Register it with the
+// count a program's library call allocates, e.g.
+//     BENCHMARK(tavo_bench::BM_CrtMallocFree)->Arg(100000);
+inline void BM_CrtMallocFree(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  void** pp = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<std::size_t>(n)));
+  if (pp == nullptr) std::abort();
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) {
+      pp[i] = std::malloc(8 + static_cast<std::size_t>(i * 7 % 33));
+      if (pp[i] == nullptr) std::abort();
+    }
+    benchmark::DoNotOptimize(pp);
+    for (int i = 0; i < n; ++i) std::free(pp[i]);
+  }
+  std::free(pp);
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["ns_per_call"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 2 * n * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 inline int processId() {
 #ifdef _WIN32
   return _getpid();

@@ -156,6 +156,12 @@ void BM_PlainReaderToUnorderedMap(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReaderToUnorderedMap)->Unit(benchmark::kMillisecond);
 
+// The heap calls alone: a block per entry of the 10 MB file (its 244,650
+// entries).  Open makes about eight heap calls per entry (four mallocs,
+// three reallocs of exact-size growth, one free), its release three more
+// (counted on Linux by interposing malloc).
+BENCHMARK(tavo_bench::BM_CrtMallocFree)->Arg(244650)->Unit(benchmark::kMillisecond);
+
 constexpr int kLookups = 100000;
 
 // One section of `nKeys` keys, as a file that lives for the whole run.
