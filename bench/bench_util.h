@@ -232,6 +232,55 @@ inline void closeFd(int fd) {
 #endif
 }
 
+// The system calls a log entry of logprintf makes once it is formatted, in
+// the usual case (the file there and under its bound), with nothing else:
+// on POSIX systems open, fstat, fcntl, the writers' turn (an
+// open-file-description lock), stat of the name, write and close; on
+// Windows CreateFile, LockFileEx, GetFileInformationByHandle, CreateFile,
+// GetFileInformationByHandle and CloseHandle of the name, WriteFile,
+// UnlockFileEx and CloseHandle.  Timed beside logprintf, it shows how much
+// of an entry is the system's (under Wine, its emulation's).
+inline void bareLogEntryCalls(const char* path, const char* entry, std::size_t n) {
+#ifdef _WIN32
+  const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE h = CreateFileA(path, FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES, nShare, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  OVERLAPPED turn = OVERLAPPED();
+  turn.Offset = 0xFFFFFFFEu;
+  turn.OffsetHigh = 0x7FFFFFFFu;
+  const BOOL bTurn = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn);
+  BY_HANDLE_FILE_INFORMATION opened, named;
+  GetFileInformationByHandle(h, &opened);
+  HANDLE hName =
+      CreateFileA(path, FILE_READ_ATTRIBUTES, nShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (hName != INVALID_HANDLE_VALUE) {
+    GetFileInformationByHandle(hName, &named);
+    CloseHandle(hName);
+  }
+  DWORD nDone = 0;
+  WriteFile(h, entry, static_cast<DWORD>(n), &nDone, nullptr);
+  if (bTurn) UnlockFileEx(h, 0, 1, 0, &turn);
+  CloseHandle(h);
+#else
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return;
+  struct stat opened, named;
+  fstat(fd, &opened);
+  fcntl(fd, F_SETFL, O_APPEND);
+  struct flock turn;
+  std::memset(&turn, 0, sizeof turn);
+  turn.l_type = F_WRLCK;
+  turn.l_whence = SEEK_SET;
+  turn.l_start = 0x7FFFFFFFFFFFFFFELL;
+  turn.l_len = 1;
+  fcntl(fd, F_OFD_SETLKW, &turn);
+  stat(path, &named);
+  benchmark::DoNotOptimize(write(fd, entry, n));
+  close(fd);
+#endif
+}
+
 // ---- Raw shared memory (the peer of tCShm) ------------------------------------------------
 
 // A named block of `size` bytes made, mapped, and its name and handle given

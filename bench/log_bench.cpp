@@ -1,9 +1,10 @@
 // Log entries per second: logprintf (stamp, then open, the writers' turn,
 // the size check, write and close per entry) beside the sequence it
 // replaced, reproduced here (size check by name, deletion, then open,
-// write and close, with no turn: what lost entries at the bound), and
-// beside a plain open-write-close loop on the same kind of file; one
-// thread, then four threads writing to one log.
+// write and close, with no turn: what lost entries at the bound), beside
+// the bare system calls an entry makes, and beside a plain
+// open-write-close loop on the same kind of file; one thread, then four
+// threads writing to one log.
 #include <benchmark/benchmark.h>
 
 #include "bench_util.h"
@@ -84,6 +85,19 @@ void BM_FormerThreeSteps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormerThreeSteps)->Setup(setUpLog)->Teardown(tearDownLog)->UseRealTime()->Threads(1)->Threads(4);
+
+// The system calls of an entry alone, on a text formatted once.
+void BM_BareSystemCallsOfEntry(benchmark::State& state) {
+  const char entry[] = "2024-01-01 00:00:00  entry 0 of the benchmark\n";
+  for (auto _ : state) tavo_bench::bareLogEntryCalls(gLog->path(), entry, sizeof entry - 1);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareSystemCallsOfEntry)
+    ->Setup(setUpLog)
+    ->Teardown(tearDownLog)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(4);
 
 void BM_FopenFprintfFclose(benchmark::State& state) {
   int i = 0;
