@@ -1,7 +1,8 @@
 // Exact-size growth over a range of sizes, each beside its standard peer on
 // the same input: tCString += char beside std::string::push_back and beside
 // its floor, a bare loop of exact-size reallocs; tCString2
-// appends beside std::vector<std::string>::push_back, and tCFile::ReadLines
+// appends beside std::vector<std::string>::push_back and beside the floor of
+// its slots' growth, and tCFile::ReadLines
 // beside a std::getline loop.  Time per element against size shows where
 // growth stops being linear (scripts/growth.sh draws it).
 #include <benchmark/benchmark.h>
@@ -82,6 +83,27 @@ void BM_GrowthtCString2Append(benchmark::State& state) {
   perElement(state);
 }
 BENCHMARK(BM_GrowthtCString2Append)->RangeMultiplier(4)->Range(kMin, kMax);
+
+// The floor of the slots' exact-size growth: the bare loop of reallocs of
+// an array of pointers, one more slot (and the null after it) per append.
+void BM_GrowthExactReallocSlots(benchmark::State& state) {
+  static const char kElement[] = "element";
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const char** pp = nullptr;
+    for (int i = 0; i < n; ++i) {
+      auto q = static_cast<const char**>(std::realloc(pp, (static_cast<std::size_t>(i) + 2) * sizeof(char*)));
+      if (q == nullptr) std::abort();
+      pp = q;
+      pp[i] = kElement;
+      pp[i + 1] = nullptr;
+    }
+    benchmark::DoNotOptimize(pp);
+    std::free(pp);
+  }
+  perElement(state);
+}
+BENCHMARK(BM_GrowthExactReallocSlots)->RangeMultiplier(4)->Range(kMin, kMax);
 
 void BM_GrowthStdVectorPushBack(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
