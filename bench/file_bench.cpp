@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_util.h"
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,9 +22,7 @@ namespace {
 class LinesFile {
  public:
   LinesFile() {
-    char tmpl[] = "/tmp/tavo_bench_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) std::abort();
-    dir_ = tmpl;
+    dir_ = tavo_bench::makeTempDir("tavo_bench_");
     path_ = dir_ + "/lines.txt";
     std::FILE* fp = std::fopen(path_.c_str(), "wb");
     if (fp == nullptr) std::abort();
@@ -42,8 +38,8 @@ class LinesFile {
     std::fclose(fp);
   }
   ~LinesFile() {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
+    std::remove(path_.c_str());
+    tavo_bench::removeDir(dir_);
   }
   const std::string& path() const { return path_; }
 

@@ -1,13 +1,16 @@
 // Exact-size growth over a range of sizes, each beside its standard peer on
-// the same input: tCString += char beside std::string::push_back, tCString2
-// appends beside std::vector<std::string>::push_back, and tCFile::ReadLines
+// the same input: tCString += char beside std::string::push_back and beside
+// its floor, a bare loop of exact-size reallocs; tCString2
+// appends beside std::vector<std::string>::push_back and beside the floor of
+// its slots' growth, and tCFile::ReadLines
 // beside a std::getline loop.  Time per element against size shows where
 // growth stops being linear (scripts/growth.sh draws it).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
+
+#include "bench_util.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -50,6 +53,26 @@ void BM_GrowthStdStringPushBack(benchmark::State& state) {
 }
 BENCHMARK(BM_GrowthStdStringPushBack)->RangeMultiplier(4)->Range(kMin, kMax);
 
+// The floor of exact-size growth: the bare loop of reallocs to the new size
+// in the same C runtime.
+void BM_GrowthExactReallocAppendChar(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    char* p = nullptr;
+    for (int i = 0; i < n; ++i) {
+      char* q = static_cast<char*>(std::realloc(p, static_cast<std::size_t>(i) + 2));
+      if (q == nullptr) std::abort();
+      p = q;
+      p[i] = static_cast<char>('a' + i % 26);
+      p[i + 1] = '\0';
+    }
+    benchmark::DoNotOptimize(p);
+    std::free(p);
+  }
+  perElement(state);
+}
+BENCHMARK(BM_GrowthExactReallocAppendChar)->RangeMultiplier(4)->Range(kMin, kMax);
+
 void BM_GrowthtCString2Append(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -60,6 +83,27 @@ void BM_GrowthtCString2Append(benchmark::State& state) {
   perElement(state);
 }
 BENCHMARK(BM_GrowthtCString2Append)->RangeMultiplier(4)->Range(kMin, kMax);
+
+// The floor of the slots' exact-size growth: the bare loop of reallocs of
+// an array of pointers, one more slot (and the null after it) per append.
+void BM_GrowthExactReallocSlots(benchmark::State& state) {
+  static const char kElement[] = "element";
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const char** pp = nullptr;
+    for (int i = 0; i < n; ++i) {
+      auto q = static_cast<const char**>(std::realloc(pp, (static_cast<std::size_t>(i) + 2) * sizeof(char*)));
+      if (q == nullptr) std::abort();
+      pp = q;
+      pp[i] = kElement;
+      pp[i + 1] = nullptr;
+    }
+    benchmark::DoNotOptimize(pp);
+    std::free(pp);
+  }
+  perElement(state);
+}
+BENCHMARK(BM_GrowthExactReallocSlots)->RangeMultiplier(4)->Range(kMin, kMax);
 
 void BM_GrowthStdVectorPushBack(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -76,19 +120,18 @@ BENCHMARK(BM_GrowthStdVectorPushBack)->RangeMultiplier(4)->Range(kMin, kMax);
 class LineFiles {
  public:
   ~LineFiles() {
-    for (auto& f : files_) unlink(f.second.c_str());
+    for (auto& f : files_) std::remove(f.second.c_str());
   }
   const std::string& get(int n) {
     std::string& path = files_[n];
     if (path.empty()) {
-      char tmpl[] = "/tmp/tavo_growth_XXXXXX";
-      int fd = mkstemp(tmpl);
-      if (fd < 0) std::abort();
-      close(fd);
-      path = tmpl;
-      std::FILE* fp = std::fopen(path.c_str(), "wb");
-      for (int i = 0; i < n; ++i) std::fprintf(fp, "%039d\n", i);
-      std::fclose(fp);
+      std::string text;
+      char line[48];
+      for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "%039d\n", i);
+        text += line;
+      }
+      path = tavo_bench::makeTempFile("tavo_growth_", text);
     }
     return path;
   }

@@ -1,11 +1,15 @@
 // tCFileIni and tCFileConf beside inih into an unordered_map: opening and
 // parsing a 10 MB INI file, and looking keys up in sections of 50 to 10,000
-// keys.
+// keys.  A plain reader written here (fgets lines into the same map) is a
+// second peer of the parse, and the only one where the build has no inih
+// (TAVO_BENCH_INIH undefined: a Windows build whose scripts/bench_deps_win.sh
+// could not fetch inih's source package).
 #include <benchmark/benchmark.h>
 
 #include "bench_util.h"
+#ifdef TAVO_BENCH_INIH
 #include <ini.h>
-#include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,17 +24,10 @@
 
 namespace {
 
-// A file written once under /tmp and removed at exit.
+// A file written once among the temporary files and removed at exit.
 class BenchFile {
  public:
-  explicit BenchFile(const std::string& text) {
-    char tmpl[] = "/tmp/tavo_ini_bench_XXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) std::abort();
-    path_ = tmpl;
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-    close(fd);
-  }
+  explicit BenchFile(const std::string& text) : path_(tavo_bench::makeTempFile("tavo_ini_bench_", text)) {}
   ~BenchFile() { std::remove(path_.c_str()); }
   const char* path() const { return path_.c_str(); }
 
@@ -77,6 +74,47 @@ int storeEntry(void* user, const char* section, const char* name, const char* va
   return 1;
 }
 
+// The plain reader: a line at a time with fgets; "[name]" opens a section,
+// "key = value" is an entry (both trimmed of spaces and tabs), lines
+// starting with ';' or '#' and blank ones are skipped.
+char* trimmed(char* p, char* pEnd) {
+  while (p < pEnd && (*p == ' ' || *p == '\t')) ++p;
+  while (pEnd > p && (pEnd[-1] == ' ' || pEnd[-1] == '\t' || pEnd[-1] == '\r' || pEnd[-1] == '\n')) --pEnd;
+  *pEnd = '\0';
+  return p;
+}
+
+bool plainParse(const char* path, Map* pMap) {
+  std::FILE* fp = std::fopen(path, "rb");
+  if (fp == nullptr) return false;
+  char line[1024];
+  std::string section;
+  while (std::fgets(line, sizeof line, fp) != nullptr) {
+    char* p = trimmed(line, line + std::strlen(line));
+    if (*p == '\0' || *p == ';' || *p == '#') continue;
+    if (*p == '[') {
+      char* pClose = std::strchr(p, ']');
+      if (pClose != nullptr) section.assign(p + 1, pClose);
+      continue;
+    }
+    char* pEq = std::strchr(p, '=');
+    if (pEq == nullptr) continue;
+    char* pValue = trimmed(pEq + 1, pEq + 1 + std::strlen(pEq + 1));
+    storeEntry(pMap, section.c_str(), trimmed(p, pEq), pValue);
+  }
+  std::fclose(fp);
+  return true;
+}
+
+// The map the lookup peers read: filled by inih where the build has it.
+bool parseIntoMap(const char* path, Map* pMap) {
+#ifdef TAVO_BENCH_INIH
+  return ini_parse(path, storeEntry, pMap) == 0;
+#else
+  return plainParse(path, pMap);
+#endif
+}
+
 void BM_tCFileIniOpen(benchmark::State& state) {
   const char* path = bigFile().path();
   for (auto _ : state) {
@@ -90,6 +128,7 @@ void BM_tCFileIniOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_tCFileIniOpen)->Unit(benchmark::kMillisecond);
 
+#ifdef TAVO_BENCH_INIH
 void BM_InihParseToUnorderedMap(benchmark::State& state) {
   const char* path = bigFile().path();
   for (auto _ : state) {
@@ -102,6 +141,26 @@ void BM_InihParseToUnorderedMap(benchmark::State& state) {
   tavo_bench::reportPeakMemory(state);
 }
 BENCHMARK(BM_InihParseToUnorderedMap)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_PlainReaderToUnorderedMap(benchmark::State& state) {
+  const char* path = bigFile().path();
+  for (auto _ : state) {
+    Map map;
+    if (!plainParse(path, &map)) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(map);
+    state.counters["entries"] = static_cast<double>(map.size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (10 << 20));
+  tavo_bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_PlainReaderToUnorderedMap)->Unit(benchmark::kMillisecond);
+
+// The heap calls alone: a block per entry of the 10 MB file (its 244,650
+// entries).  Open makes about eight heap calls per entry (four mallocs,
+// three reallocs of exact-size growth, one free), its release three more
+// (counted on Linux by interposing malloc).
+BENCHMARK(tavo_bench::BM_CrtMallocFree)->Arg(244650)->Unit(benchmark::kMillisecond);
 
 constexpr int kLookups = 100000;
 
@@ -221,7 +280,7 @@ BENCHMARK(BM_tCFileConfGetValue)->Arg(50)->Arg(10000)->Unit(benchmark::kMillisec
 void BM_UnorderedMapLookup(benchmark::State& state) {
   const int nKeys = static_cast<int>(state.range(0));
   Map map;
-  if (ini_parse(sectionFile(nKeys).path(), storeEntry, &map) != 0) state.SkipWithError("parse failed");
+  if (!parseIntoMap(sectionFile(nKeys).path(), &map)) state.SkipWithError("parse failed");
   std::vector<std::string> keys = lookupKeys(nKeys);
   for (std::string& k : keys) k = "section_0\n" + k;
   char value[128];
@@ -247,7 +306,7 @@ BENCHMARK(BM_UnorderedMapLookup)->Arg(50)->Arg(1000)->Arg(10000)->Unit(benchmark
 void BM_UnorderedMapLookupToNewString(benchmark::State& state) {
   const int nKeys = static_cast<int>(state.range(0));
   Map map;
-  if (ini_parse(sectionFile(nKeys).path(), storeEntry, &map) != 0) state.SkipWithError("parse failed");
+  if (!parseIntoMap(sectionFile(nKeys).path(), &map)) state.SkipWithError("parse failed");
   std::vector<std::string> keys = lookupKeys(nKeys);
   for (std::string& k : keys) k = "section_0\n" + k;
   for (auto _ : state) {

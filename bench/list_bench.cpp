@@ -2,6 +2,8 @@
 // library doing the same work on std::vector<std::string>.
 #include <benchmark/benchmark.h>
 
+#include "bench_util.h"
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -149,6 +151,9 @@ void BM_StdVectorPushBack(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAppendCount));
 }
 BENCHMARK(BM_StdVectorPushBack)->Unit(benchmark::kMillisecond);
+
+// The heap calls alone: as many blocks as the appends copy.
+BENCHMARK(tavo_bench::BM_CrtMallocFree)->Arg(static_cast<int>(kAppendCount))->Unit(benchmark::kMillisecond);
 
 // ---- Search by halving over 1,000,000 sorted strings -----------------------------------
 

@@ -1,13 +1,13 @@
 // Log entries per second: logprintf (stamp, then open, the writers' turn,
 // the size check, write and close per entry) beside the sequence it
 // replaced, reproduced here (size check by name, deletion, then open,
-// write and close, with no turn: what lost entries at the bound), and
-// beside a plain open-write-close loop on the same kind of file; one
-// thread, then four threads writing to one log.
+// write and close, with no turn: what lost entries at the bound), beside
+// the bare system calls an entry makes, and beside a plain
+// open-write-close loop on the same kind of file; one thread, then four
+// threads writing to one log.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "bench_util.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,14 +23,12 @@ namespace {
 class TempLog {
  public:
   TempLog() {
-    char tmpl[] = "/tmp/tavo_bench_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) std::abort();
-    dir_ = tmpl;
+    dir_ = tavo_bench::makeTempDir("tavo_bench_");
     path_ = dir_ + "/bench.log";
   }
   ~TempLog() {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
+    std::remove(path_.c_str());
+    tavo_bench::removeDir(dir_);
   }
   TempLog(const TempLog&) = delete;
   TempLog& operator=(const TempLog&) = delete;
@@ -66,7 +64,7 @@ void oldLogEntry(const char* path, const char* fmt, ...) {
   char entry[256];
   const std::time_t now = std::time(nullptr);
   std::tm local;
-  localtime_r(&now, &local);
+  tavo_bench::localTime(now, &local);
   std::size_t n = std::strftime(entry, sizeof entry, "%Y-%m-%d %X", &local);
   entry[n++] = ' ';
   entry[n++] = ' ';
@@ -74,16 +72,11 @@ void oldLogEntry(const char* path, const char* fmt, ...) {
   va_start(ap, fmt);
   n += static_cast<std::size_t>(std::vsnprintf(entry + n, sizeof entry - n, fmt, ap));
   va_end(ap);
-  struct stat st;
-  if (stat(path, &st) == 0 && st.st_size > 2000000) unlink(path);
-  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (tavo_bench::fileSizeByName(path) > 2000000) tavo_bench::unlinkFile(path);
+  const int fd = tavo_bench::openForAppend(path);
   if (fd < 0) return;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    const int fl = fcntl(fd, F_GETFL);
-    if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    benchmark::DoNotOptimize(write(fd, entry, n));
-  }
-  close(fd);
+  benchmark::DoNotOptimize(tavo_bench::writeFd(fd, entry, n));
+  tavo_bench::closeFd(fd);
 }
 
 void BM_FormerThreeSteps(benchmark::State& state) {
@@ -92,6 +85,19 @@ void BM_FormerThreeSteps(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormerThreeSteps)->Setup(setUpLog)->Teardown(tearDownLog)->UseRealTime()->Threads(1)->Threads(4);
+
+// The system calls of an entry alone, on a text formatted once.
+void BM_BareSystemCallsOfEntry(benchmark::State& state) {
+  const char entry[] = "2024-01-01 00:00:00  entry 0 of the benchmark\n";
+  for (auto _ : state) tavo_bench::bareLogEntryCalls(gLog->path(), entry, sizeof entry - 1);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareSystemCallsOfEntry)
+    ->Setup(setUpLog)
+    ->Teardown(tearDownLog)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(4);
 
 void BM_FopenFprintfFclose(benchmark::State& state) {
   int i = 0;

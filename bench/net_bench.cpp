@@ -6,11 +6,9 @@
 // acknowledged by the receiver before the next, so that none is dropped
 // (a full loopback receive queue drops them); both variants pay the same
 // acknowledgements.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "bench_util.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -37,54 +35,39 @@ sockaddr_in loopback(int port) {
   return sa;
 }
 
-int portOf(int fd) {
-  sockaddr_in sa;
-  socklen_t len = sizeof sa;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &len);
-  return ntohs(sa.sin_port);
-}
+using tavo_bench::closeSocket;
+using tavo_bench::newSocket;
+using tavo_bench::portOf;
 
-void boundCalls(int fd) {
-  timeval tv{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-}
+void boundCalls(int fd) { tavo_bench::boundWaits(fd, 10); }
 
 // A connected pair of loopback stream sockets made the same way for both
 // variants: {sending end, receiving end}.
 void tcpPair(int* snd, int* rcv) {
-  int lfd = socket(AF_INET, SOCK_STREAM, 0);
+  int lfd = newSocket(SOCK_STREAM);
   sockaddr_in sa = loopback(0);
   if (bind(lfd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || listen(lfd, 1) != 0) std::abort();
-  *snd = socket(AF_INET, SOCK_STREAM, 0);
+  *snd = newSocket(SOCK_STREAM);
   sa = loopback(portOf(lfd));
   if (connect(*snd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) std::abort();
-  *rcv = accept(lfd, nullptr, nullptr);
-  close(lfd);
+  *rcv = static_cast<int>(accept(lfd, nullptr, nullptr));
+  closeSocket(lfd);
   boundCalls(*snd);
   boundCalls(*rcv);
 }
 
 int freeUdpPort() {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  int fd = newSocket(SOCK_DGRAM);
   sockaddr_in sa = loopback(0);
   bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
   int port = portOf(fd);
-  close(fd);
+  closeSocket(fd);
   return port;
 }
 
-// The UDP descriptor of this process bound to `port` (tCUdp keeps its own
+// The UDP socket of this process bound to `port` (tCUdp keeps its own
 // private), so that the benchmark can bound its waits.
-int udpFdOn(int port) {
-  for (int fd = 3; fd < 1024; ++fd) {
-    int type = 0;
-    socklen_t len = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_DGRAM && portOf(fd) == port)
-      return fd;
-  }
-  return -1;
-}
+int udpFdOn(int port) { return tavo_bench::findUdpSocketOn(port); }
 
 // ---- TCP ------------------------------------------------------------------
 
@@ -119,21 +102,21 @@ void BM_PlainSendRecv(benchmark::State& state) {
     std::thread t([&] {
       for (long long done = 0; done < kTcpTotal; done += kTcpBlock)
         for (int off = 0; off < kTcpBlock;) {
-          ssize_t n = send(s, out.data() + off, kTcpBlock - off, MSG_NOSIGNAL);
+          long n = tavo_bench::sendSome(s, out.data() + off, kTcpBlock - off);
           if (n <= 0) return;
           off += static_cast<int>(n);
         }
     });
     for (long long done = 0; done < kTcpTotal && ok; done += kTcpBlock)
       for (int off = 0; off < kTcpBlock && ok;) {
-        ssize_t n = recv(r, in.data() + off, kTcpBlock - off, 0);
+        long n = tavo_bench::recvSome(r, in.data() + off, kTcpBlock - off);
         ok = n > 0;
         off += static_cast<int>(n);
       }
     t.join();
     benchmark::DoNotOptimize(in.data());
-    close(s);
-    close(r);
+    closeSocket(s);
+    closeSocket(r);
     if (!ok) state.SkipWithError("transfer failed");
   }
   state.SetBytesProcessed(state.iterations() * kTcpTotal);
@@ -146,16 +129,16 @@ void BM_PlainSendRecv(benchmark::State& state) {
 struct Acks {
   int rx = -1, tx = -1, port = 0;
   Acks() {
-    rx = socket(AF_INET, SOCK_DGRAM, 0);
+    rx = newSocket(SOCK_DGRAM);
     sockaddr_in sa = loopback(0);
     bind(rx, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     port = portOf(rx);
     boundCalls(rx);
-    tx = socket(AF_INET, SOCK_DGRAM, 0);
+    tx = newSocket(SOCK_DGRAM);
   }
   ~Acks() {
-    close(rx);
-    close(tx);
+    closeSocket(rx);
+    closeSocket(tx);
   }
   void send() {
     sockaddr_in sa = loopback(port);
@@ -163,7 +146,7 @@ struct Acks {
   }
   bool wait() {
     char c;
-    return recv(rx, &c, 1, 0) == 1;
+    return tavo_bench::recvSome(rx, &c, 1) == 1;
   }
 };
 
@@ -208,9 +191,8 @@ void BM_PlainSendtoRecvfrom(benchmark::State& state) {
     int fds[2];
     int ports[2];
     for (int k = 0; k < 2; ++k) {
-      fds[k] = socket(AF_INET, SOCK_DGRAM, 0);
-      int one = 1;
-      setsockopt(fds[k], SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+      fds[k] = newSocket(SOCK_DGRAM);
+      tavo_bench::setReuseAddr(fds[k]);
       ports[k] = freeUdpPort();
       sockaddr_in sa = loopback(ports[k]);
       bind(fds[k], reinterpret_cast<sockaddr*>(&sa), sizeof sa);
@@ -235,8 +217,8 @@ void BM_PlainSendtoRecvfrom(benchmark::State& state) {
     }
     t.join();
     benchmark::DoNotOptimize(in.data());
-    close(r);
-    close(s);
+    closeSocket(r);
+    closeSocket(s);
     if (!ok) state.SkipWithError("datagram lost");
   }
   state.SetItemsProcessed(state.iterations() * kDatagrams);

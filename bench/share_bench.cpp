@@ -5,11 +5,12 @@
 // count the same way.
 #include <benchmark/benchmark.h>
 
+#include "bench_util.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "tCFile/tCFile.h"
 #include "tCFileIni/tCFileIni.h"
@@ -18,13 +19,7 @@
 namespace {
 
 std::string scratchIni() {
-  char path[] = "/tmp/tavo_share_bench.XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) std::abort();
-  const char text[] = "[db]\nHostName=127.0.0.1\nUserName=tavo\n";
-  if (write(fd, text, sizeof text - 1) != static_cast<ssize_t>(sizeof text - 1)) std::abort();
-  close(fd);
-  return path;
+  return tavo_bench::makeTempFile("tavo_share_bench.", "[db]\nHostName=127.0.0.1\nUserName=tavo\n");
 }
 
 void BM_tCFileIniCopy(benchmark::State& state) {

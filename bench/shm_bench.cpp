@@ -1,11 +1,12 @@
 // tCShm Create + Shmat + Drop of a 1 MiB block beside the same life cycle
-// written directly with shm_open/ftruncate/mmap (and munmap, close,
-// shm_unlink).  Each iteration makes a new block and removes its name; the
-// view is unmapped in both (tCShm never unmaps views).
+// written directly with the system's calls: shm_open/ftruncate/mmap (and
+// close, shm_unlink) on POSIX systems, CreateFileMapping/MapViewOfFile (and
+// CloseHandle) on Windows (tavo_bench::rawSharedBlockMapped).  Each
+// iteration makes a new block and gives up its name; the view is unmapped in
+// both (tCShm never unmaps views).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
+
+#include "bench_util.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ namespace {
 constexpr int kSize = 1 << 20;
 
 void BM_tCShmCreateShmatDrop(benchmark::State& state) {
-  std::string name = "shm_bench_tcshm_" + std::to_string(getpid());
+  std::string name = "shm_bench_tcshm_" + std::to_string(tavo_bench::processId());
   for (auto _ : state) {
     tCShm shm;
     if (shm.Create(name.c_str(), 0, kSize) != 1) {
@@ -26,26 +27,23 @@ void BM_tCShmCreateShmatDrop(benchmark::State& state) {
     void* p = shm.Shmat(nullptr, 0);
     benchmark::DoNotOptimize(p);
     shm.Drop();
-    munmap(p, kSize);
+    tavo_bench::unmapView(p, kSize);
   }
 }
 BENCHMARK(BM_tCShmCreateShmatDrop);
 
-void BM_ShmOpenFtruncateMmap(benchmark::State& state) {
-  std::string name = "/shm_bench_direct_" + std::to_string(getpid());
+void BM_SystemCallsCreateMapDrop(benchmark::State& state) {
+  std::string name = "shm_bench_direct_" + std::to_string(tavo_bench::processId());
   for (auto _ : state) {
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
-    if (fd < 0 || ftruncate(fd, kSize) != 0) {
-      state.SkipWithError("shm_open/ftruncate failed");
+    void* p = tavo_bench::rawSharedBlockMapped(name, kSize);
+    if (p == nullptr) {
+      state.SkipWithError("the system's calls failed");
       break;
     }
-    void* p = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     benchmark::DoNotOptimize(p);
-    close(fd);
-    shm_unlink(name.c_str());
-    munmap(p, kSize);
+    tavo_bench::unmapView(p, kSize);
   }
 }
-BENCHMARK(BM_ShmOpenFtruncateMmap);
+BENCHMARK(BM_SystemCallsCreateMapDrop);
 
 }  // namespace

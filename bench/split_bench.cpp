@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -55,6 +56,32 @@ void runStdSplit(benchmark::State& state, const char* sep) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The floor of strsplit's result (a null-terminated vector of fields, each
+// in a block of its own): one malloc and copy per field found with
+// string_view::find, the pointers in a std::vector; all freed after.
+void runMallocPerField(benchmark::State& state, const char* sep) {
+  const std::string& text = splitText(sep);
+  const std::string_view all(text), s(sep);
+  for (auto _ : state) {
+    std::vector<char*> fields;
+    auto keep = [&fields](std::string_view f) {
+      char* p = static_cast<char*>(std::malloc(f.size() + 1));
+      if (p == nullptr) std::abort();
+      std::memcpy(p, f.data(), f.size());
+      p[f.size()] = '\0';
+      fields.push_back(p);
+    };
+    size_t pos = 0;
+    for (size_t hit; (hit = all.find(s, pos)) != std::string_view::npos; pos = hit + s.size())
+      keep(all.substr(pos, hit - pos));
+    if (pos < all.size()) keep(all.substr(pos));
+    fields.push_back(nullptr);
+    benchmark::DoNotOptimize(fields.data());
+    for (char* p : fields) std::free(p);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 // tCString::Split into a tCString2 (empty fields kept as "").
 void runSplitMember(benchmark::State& state, const char* sep) {
   const tCString text(splitText(sep).c_str());
@@ -70,12 +97,16 @@ void BM_Strsplit(benchmark::State& state) { runStrsplit(state, ","); }
 void BM_tCStringSplit(benchmark::State& state) { runSplitMember(state, ","); }
 void BM_tCStringSplitTwoByteSep(benchmark::State& state) { runSplitMember(state, "::"); }
 void BM_StdStringViewFindSplit(benchmark::State& state) { runStdSplit(state, ","); }
+void BM_MallocPerFieldSplit(benchmark::State& state) { runMallocPerField(state, ","); }
 void BM_StrsplitTwoByteSep(benchmark::State& state) { runStrsplit(state, "::"); }
+void BM_MallocPerFieldSplitTwoByteSep(benchmark::State& state) { runMallocPerField(state, "::"); }
 void BM_StdStringViewFindSplitTwoByteSep(benchmark::State& state) { runStdSplit(state, "::"); }
 BENCHMARK(BM_Strsplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdStringViewFindSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MallocPerFieldSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrsplitTwoByteSep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdStringViewFindSplitTwoByteSep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MallocPerFieldSplitTwoByteSep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_tCStringSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_tCStringSplitTwoByteSep)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -24,32 +25,72 @@ const std::string& appendInput() {
   return s;
 }
 
-// One million single-character appends.  tCString resizes its block to the
-// exact new size on every append (one realloc each, usually in place);
-// std::string grows geometrically and reallocates about twenty times.
+// 10^3 to 10^6 single-character appends.  tCString resizes its block to
+// the exact new size on every append (one realloc each, usually in place);
+// its floor is the bare loop of those reallocs in the same C runtime; std::string
+// grows geometrically and reallocates about twenty times for a million.
 void BM_tCStringAppendChar(benchmark::State& state) {
   const std::string& in = appendInput();
+  const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     tCString s;
-    for (char c : in) s += c;
+    for (int i = 0; i < n; ++i) s += in[i];
     benchmark::DoNotOptimize(static_cast<const char*>(s));
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kAppends);
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_tCStringAppendChar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_tCStringAppendChar)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(kAppends)
+    ->Unit(benchmark::kMicrosecond);
+
+// The floor of exact-size growth: a realloc to the new size, the byte and
+// the terminating zero, nothing else.
+void BM_ExactReallocAppendChar(benchmark::State& state) {
+  const std::string& in = appendInput();
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    char* p = nullptr;
+    for (int i = 0; i < n; ++i) {
+      char* q = static_cast<char*>(std::realloc(p, static_cast<std::size_t>(i) + 2));
+      if (q == nullptr) std::abort();
+      p = q;
+      p[i] = in[i];
+      p[i + 1] = '\0';
+    }
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+    std::free(p);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ExactReallocAppendChar)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(kAppends)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_StdStringPushBack(benchmark::State& state) {
   const std::string& in = appendInput();
+  const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     std::string s;
-    for (char c : in) s.push_back(c);
+    for (int i = 0; i < n; ++i) s.push_back(in[i]);
     benchmark::DoNotOptimize(s.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kAppends);
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_StdStringPushBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdStringPushBack)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(kAppends)
+    ->Unit(benchmark::kMicrosecond);
 
 // Character sorts of random text over a range of sizes: strsort counts
 // bytes (linear); std::sort with the same signed order is the peer.

@@ -24,13 +24,16 @@
 #   Wine to run the results, the mariadb source package) and apt's lists,
 #   from which scripts/msvc_sdk.sh unpacks Wine's headers (libwine-dev,
 #   downloaded, not installed)
+#   bench-windows: what the windows task brings and apt's access to the
+#   source packages of Google Benchmark and inih, which
+#   scripts/bench_deps_win.sh unpacks for the Windows benchmarks
 #   format:  clang-format 14 (scripts/format.sh) and clang-tidy 14, which
 #   checks the naming rule (scripts/names.sh)
 #   fresh:   debootstrap and git, for trying a command in a fresh Debian 12
 #   root (scripts/fresh_example.sh)
 set -euo pipefail
 
-usage="usage: $0 TASK... (TASK: build|test|bench|example|plot|doc|abi|package|windows|msvc|fuzz|coverage|format|fresh)"
+usage="usage: $0 TASK... (TASK: build|test|bench|example|plot|doc|abi|package|windows|bench-windows|msvc|fuzz|coverage|format|fresh)"
 # Several tasks may be named at once: their packages are installed together,
 # after a single apt-get update.
 [ $# -ge 1 ] || set -- build
@@ -53,6 +56,8 @@ for task in "$@"; do
     windows) pkgs+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386 libgnutls30:i386
         wine64 dpkg-dev xz-utils openssl)
       sources+=(mariadb) ;;
+    bench-windows) pkgs+=(g++-mingw-w64-x86-64 wine64 dpkg-dev xz-utils)
+      sources+=(benchmark libinih) ;;
     msvc) pkgs+=(clang-14 lld-14 llvm-14 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386
         libgnutls30:i386 wine64 dpkg-dev xz-utils)
       sources+=(mariadb) ;;

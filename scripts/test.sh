@@ -15,8 +15,9 @@
 # as a newcomer would, in a fresh Debian 12 root (scripts/fresh_example.sh,
 # and tests/fresh/check_fresh_failures.sh for its failure reports); then the
 # Windows builds under Wine: mingw-w64's 32- and 64-bit DLLs with the whole
-# GoogleTest suite (scripts/test_windows.sh i686, x86_64), the 64-bit DLL's
-# fault-injection runs (scripts/fault_windows.sh) and the Visual
+# GoogleTest suite (scripts/test_windows.sh i686, x86_64), a build of the
+# 64-bit Windows benchmarks (scripts/bench_windows.sh --build-only, no
+# timing is run), the 64-bit DLL's fault-injection runs (scripts/fault_windows.sh) and the Visual
 # C++-mode DLLs, x86 for msvcrt.dll and the UCRT and x64 for the UCRT, with
 # their drops (scripts/test_msvc.sh); and that every test of the Linux run
 # ran in the 64-bit Windows run too, or is listed as not applicable there
@@ -33,7 +34,7 @@
 # used instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh test bench doc abi package fuzz format fresh windows msvc
+scripts/deps.sh test bench doc abi package fuzz format fresh windows bench-windows msvc
 scripts/format.sh --check
 
 jobs=$(nproc)
@@ -105,6 +106,10 @@ windows64=$said
 # Every test of the Linux run ran in the 64-bit Windows run too, or is
 # listed with its reason (tests/windows/not_applicable.txt).
 scripts/test_parity.sh build/default build/mingw-x86_64
+# The Windows benchmarks (every program of bench/ for mingw-w64 x86_64) keep
+# building; built only, never run here: their runs are timings
+# (scripts/bench_windows.sh runs them).
+scripts/bench_windows.sh --build-only
 # Every call of the 64-bit DLL into the system, the C runtime and
 # Connector/C failed in turn, each run checked (scripts/fault_windows.sh).
 wine_part "64-bit Windows fault runs under 64-bit Wine$on_host" - "${no_ia32[@]}" scripts/fault_windows.sh
@@ -123,4 +128,4 @@ while IFS= read -r dll; do
     exit 1
   fi
 done < <(find build -name tavo.dll -not -path 'build/fault-*')
-echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, fault injection, ABI, documentation, packages, fuzz smoke run, main command in a fresh Debian 12 root, $windows64, $windows_faults, $msvc64, $windows32, $msvc32)"
+echo "all tests passed (normal and sanitizer builds, ThreadSanitizer, fault injection, ABI, documentation, packages, fuzz smoke run, main command in a fresh Debian 12 root, $windows64, the 64-bit Windows benchmarks built (not run), $windows_faults, $msvc64, $windows32, $msvc32)"
