@@ -6,10 +6,25 @@
 #ifndef TAVO_TESTS_FAULT_FAULT_HOST_H
 #define TAVO_TESTS_FAULT_FAULT_HOST_H
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
 namespace fault_host {
+
+// The whole content of `path` read with plain stdio (not through the
+// library), or "<missing>".
+inline std::string slurp(const std::string& path) {
+  FILE* fp = fopen(path.c_str(), "rb");
+  if (fp == nullptr) return "<missing>";
+  std::string s;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
+  fclose(fp);
+  return s;
+}
 
 // The directory separator, and the name of the null device.
 extern const char kSep;

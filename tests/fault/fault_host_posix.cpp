@@ -25,17 +25,6 @@ const char kSep = '/';
 
 namespace {
 
-std::string slurp(const std::string& path) {
-  FILE* fp = fopen(path.c_str(), "rb");
-  if (fp == nullptr) return "";
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
-  fclose(fp);
-  return s;
-}
-
 void writeFile(const std::string& path, const std::string& text) {
   FILE* fp = fopen(path.c_str(), "wb");
   if (fp == nullptr || fwrite(text.data(), 1, text.size(), fp) != text.size() || fclose(fp) != 0) {

@@ -31,17 +31,6 @@ namespace {
 // The seam's kinds of held things: handles, sockets, searches, streams.
 constexpr int kHeldKinds = 4;
 
-std::string slurp(const std::string& path) {
-  FILE* fp = fopen(path.c_str(), "rb");
-  if (fp == nullptr) return "";
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
-  fclose(fp);
-  return s;
-}
-
 // The program's own Windows Sockets, for free ports.
 void startSockets() {
   static bool bStarted = false;

@@ -57,6 +57,7 @@ namespace {
 // ---- Checks -------------------------------------------------------------
 
 using fault_host::kSep;
+using fault_host::slurp;
 
 // Exit status of a run in which a result was wrong (not 3, which is
 // abort()'s on Windows).
@@ -85,19 +86,6 @@ template <class Step>
 void twice(const char* what, Step step) {
   if (step()) return;
   TAVO_EXPECT(step(), "%s failed again on a second try", what);
-}
-
-// The whole content of `path` read with plain stdio (not through the
-// library), or "<missing>".
-std::string slurp(const std::string& path) {
-  FILE* fp = fopen(path.c_str(), "rb");
-  if (fp == nullptr) return "<missing>";
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, fp)) > 0) s.append(buf, n);
-  fclose(fp);
-  return s;
 }
 
 void spit(const std::string& path, const std::string& text) {
