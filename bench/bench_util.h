@@ -39,6 +39,22 @@
 
 namespace tavo_bench {
 
+// The floor of exact-size growth: `n` appends of byteAt(i), each a realloc
+// of the block to its new size, the byte and the terminating zero, nothing
+// else.  The block, released with free().
+template <class ByteAt>
+char* appendByExactRealloc(int n, ByteAt byteAt) {
+  char* p = nullptr;
+  for (int i = 0; i < n; ++i) {
+    char* q = static_cast<char*>(std::realloc(p, static_cast<std::size_t>(i) + 2));
+    if (q == nullptr) std::abort();
+    p = q;
+    p[i] = byteAt(i);
+    p[i + 1] = '\0';
+  }
+  return p;
+}
+
 // ---- The process ------------------------------------------------------------
 
 // Reports the peak memory of the whole process so far as the counter

@@ -58,14 +58,7 @@ BENCHMARK(BM_GrowthStdStringPushBack)->RangeMultiplier(4)->Range(kMin, kMax);
 void BM_GrowthExactReallocAppendChar(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    char* p = nullptr;
-    for (int i = 0; i < n; ++i) {
-      char* q = static_cast<char*>(std::realloc(p, static_cast<std::size_t>(i) + 2));
-      if (q == nullptr) std::abort();
-      p = q;
-      p[i] = static_cast<char>('a' + i % 26);
-      p[i + 1] = '\0';
-    }
+    char* p = tavo_bench::appendByExactRealloc(n, [](int i) { return static_cast<char>('a' + i % 26); });
     benchmark::DoNotOptimize(p);
     std::free(p);
   }

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "bench_util.h"
 #include "common/common.h"
 #include "tCString/tCString.h"
 
@@ -53,14 +54,7 @@ void BM_ExactReallocAppendChar(benchmark::State& state) {
   const std::string& in = appendInput();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    char* p = nullptr;
-    for (int i = 0; i < n; ++i) {
-      char* q = static_cast<char*>(std::realloc(p, static_cast<std::size_t>(i) + 2));
-      if (q == nullptr) std::abort();
-      p = q;
-      p[i] = in[i];
-      p[i + 1] = '\0';
-    }
+    char* p = tavo_bench::appendByExactRealloc(n, [&](int i) { return in[i]; });
     benchmark::DoNotOptimize(p);
     benchmark::ClobberMemory();
     std::free(p);
