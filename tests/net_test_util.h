@@ -90,12 +90,23 @@ inline int boundSocket(int type, int* port) {
   return fd;
 }
 
-// A port on 127.0.0.1 where nothing listens (bound and released again).
+// A port on 127.0.0.1 that no TCP or UDP socket holds (bound and released
+// again). TCP and UDP ports are separate: a port free for UDP can be the
+// local end of another test's TCP connection, so both are tried. The TCP
+// probe has no SO_REUSEADDR, so a port left in TIME_WAIT is passed over too.
 inline int freePort() {
-  int port = 0;
-  int fd = boundSocket(SOCK_DGRAM, &port);
-  closeSocket(fd);
-  return port;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int port = 0;
+    const int tcp = boundSocket(SOCK_STREAM, &port);
+    const int udp = static_cast<int>(socket(AF_INET, SOCK_DGRAM, 0));
+    if (udp < 0) std::abort();
+    sockaddr_in sa = loopback(port);
+    const bool freeForUdp = bind(udp, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    closeSocket(udp);
+    closeSocket(tcp);
+    if (freeForUdp) return port;
+  }
+  std::abort();
 }
 
 // A stream socket connected to 127.0.0.1:port, with bounded calls.
