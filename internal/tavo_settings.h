@@ -29,6 +29,7 @@
 #include "tavo_alloc.h"
 #include "tavo_lines.h"
 #include "tavo_share.h"
+#include "tCString/tCString.h"
 
 namespace tavo {
 namespace detail {
@@ -116,6 +117,20 @@ char** findRow(const EntryIndex<kColumn>* pIndex, int nSections, SectionAt secti
     }
   }
   return nullptr;
+}
+
+// Hands a lookup's outcome to the caller's string: a copy of `pFound` and
+// 1, or, when nothing was found (null), the empty string and 0.  Callers
+// look up first and touch `oOut` only here: the key or section they were
+// given may be the text of `oOut` itself, which emptying it first would
+// free.  A hit costs one new block, not an empty one and then the copy.
+inline int storeLookup(tCString& oOut, const char* pFound) {
+  if (pFound == nullptr) {
+    oOut.Empty();
+    return 0;
+  }
+  oOut = pFound;
+  return 1;
 }
 
 // The index kept in the header of the table block `pTable` (null when the

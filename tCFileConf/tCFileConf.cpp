@@ -130,38 +130,26 @@ int tCFileConf::_ParseConf() {
 }
 int tCFileConf::GetValue(const char* pKey, tCString& oValue) const {
   TAVO_ASSERT(m_oConf && pKey);
-  oValue.Empty();
   const Index* pIndex = indexOf(m_oConf);
   char** ppRow = findRow(m_oConf, pIndex != nullptr ? &pIndex->oKeys : nullptr, pKey);
-  if (ppRow == nullptr) return 0;
-  oValue = ppRow[1];
-  return 1;
+  return tavo::detail::storeLookup(oValue, ppRow != nullptr ? ppRow[1] : nullptr);
 }
 
 int tCFileConf::GetValue(int nIndex, tCString& oValue) const {
   TAVO_ASSERT(m_oConf);
-  oValue.Empty();
   char** ppRow = clampedRow(*m_oConf, nIndex);
-  if (ppRow == nullptr) return 0;
-  oValue = ppRow[1];
-  return 1;
+  return tavo::detail::storeLookup(oValue, ppRow != nullptr ? ppRow[1] : nullptr);
 }
 
 int tCFileConf::GetKey(const char* pValue, tCString& oKey) const {
   TAVO_ASSERT(m_oConf && pValue);
-  oKey.Empty();
   const Index* pIndex = indexOf(m_oConf);
   char** ppRow = findRow(m_oConf, pIndex != nullptr ? &pIndex->oValues : nullptr, pValue);
-  if (ppRow == nullptr) return 0;
-  oKey = ppRow[0];
-  return 1;
+  return tavo::detail::storeLookup(oKey, ppRow != nullptr ? ppRow[0] : nullptr);
 }
 
 int tCFileConf::GetKey(int nIndex, tCString& oKey) const {
   TAVO_ASSERT(m_oConf);
-  oKey.Empty();
   char** ppRow = clampedRow(*m_oConf, nIndex);
-  if (ppRow == nullptr) return 0;
-  oKey = ppRow[0];
-  return 1;
+  return tavo::detail::storeLookup(oKey, ppRow != nullptr ? ppRow[0] : nullptr);
 }

@@ -94,8 +94,8 @@ class TAVO_API tCFileConf : public tCFile {
   /// Each empties its output string first; the object must be open.
   ///@{
 
-  /// Empties `oValue`, then looks for the first entry whose key equals
-  /// `pKey` byte for byte.
+  /// Looks for the first entry whose key equals `pKey` byte for byte;
+  /// `pKey` may be the text of `oValue` itself.
   /// \param pKey the key searched for.
   /// \param oValue the string that receives the value.
   /// \retval 1 found: its value is assigned to `oValue`.
@@ -103,9 +103,9 @@ class TAVO_API tCFileConf : public tCFile {
   /// \pre Asserts "m_oConf && pKey": the object must be open.
   int GetValue(const char* pKey, tCString& oValue) const;
 
-  /// Empties `oValue`, then assigns the value of the entry at `nIndex` in
-  /// file order, the index clamped into range (below 0 gives the first
-  /// entry, past the end the last).
+  /// Assigns the value of the entry at `nIndex` in file order, the index
+  /// clamped into range (below 0 gives the first entry, past the end the
+  /// last).
   /// \param nIndex the position of the entry in file order, clamped.
   /// \param oValue the string that receives the value.
   /// \retval 1 assigned.
@@ -113,8 +113,8 @@ class TAVO_API tCFileConf : public tCFile {
   /// \pre Asserts "m_oConf".
   int GetValue(int nIndex, tCString& oValue) const;
 
-  /// Empties `oKey`, then looks for the first entry whose value equals
-  /// `pValue` byte for byte.
+  /// Looks for the first entry whose value equals `pValue` byte for byte;
+  /// `pValue` may be the text of `oKey` itself.
   /// \param pValue the value searched for.
   /// \param oKey the string that receives the key.
   /// \retval 1 found: its key is assigned to `oKey`.
@@ -122,8 +122,8 @@ class TAVO_API tCFileConf : public tCFile {
   /// \pre Asserts "m_oConf && pValue".
   int GetKey(const char* pValue, tCString& oKey) const;
 
-  /// Empties `oKey`, then assigns the key of the entry at the clamped
-  /// `nIndex` (as GetValue(int, tCString&) const).
+  /// Assigns the key of the entry at the clamped `nIndex` (as
+  /// GetValue(int, tCString&) const).
   /// \param nIndex the position of the entry in file order, clamped.
   /// \param oKey the string that receives the key.
   /// \retval 1 assigned.

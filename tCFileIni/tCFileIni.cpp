@@ -170,11 +170,7 @@ int tCFileIni::_ParseIni() {
 int tCFileIni::GetValue(const char* pSection, const char* pKey, tCString& oValue) const {
   TAVO_ASSERT(pSection && pKey);
   if (m_pSections == nullptr) return 0;
-  oValue.Empty();
-  const char* pFound = findValue(m_pSections, m_nSections, pSection, pKey, nullptr);
-  if (pFound == nullptr) return 0;
-  oValue = pFound;
-  return 1;
+  return tavo::detail::storeLookup(oValue, findValue(m_pSections, m_nSections, pSection, pKey, nullptr));
 }
 
 int tCFileIni::GetString(const char* pSection, const char* pKey, char* pValue) const {

@@ -106,6 +106,7 @@ class TAVO_API tCFileIni : public tCFile {
 
   /// Looks `pKey` up in the sections named `pSection`, in file order: the
   /// first entry with that key in the first such section that has it.
+  /// Either name may be the text of `oValue` itself.
   /// \param pSection the section name.
   /// \param pKey the key.
   /// \param oValue the string that receives the value.

@@ -150,6 +150,27 @@ TEST(tCFileConfLookup, ByKeyValueAndClampedPosition) {
   EXPECT_STREQ(s, "");
 }
 
+// The text looked up may be the result string's own: a key followed to its
+// value and back again, found or not, in the same string.
+TEST(tCFileConfLookup, TheResultStringMayHoldTheTextLookedUp) {
+  TempDir d;
+  std::string path = d.write("c.txt", "host=alpha\nalpha=beta\n");
+  tCFileConf o(path.c_str(), "rb");
+  tCString s("host");
+  EXPECT_EQ(o.GetValue(s, s), 1);
+  EXPECT_STREQ(s, "alpha");
+  EXPECT_EQ(o.GetValue(s, s), 1);
+  EXPECT_STREQ(s, "beta");
+  EXPECT_EQ(o.GetKey(s, s), 1);
+  EXPECT_STREQ(s, "alpha");
+  s = "none";
+  EXPECT_EQ(o.GetValue(s, s), 0);
+  EXPECT_STREQ(s, "");
+  s = "none";
+  EXPECT_EQ(o.GetKey(s, s), 0);
+  EXPECT_STREQ(s, "");
+}
+
 TEST(tCFileConfLookup, DuplicatesKeepFileOrder) {
   TempDir d;
   std::string path = d.write("c.txt", "a=1\na=2\nb=1\n");

@@ -148,6 +148,20 @@ TEST_F(IniLookup, SectionsAndKeysCompareExactly) {
   EXPECT_EQ(o.GetString("db ", "host", buf), 0);
 }
 
+// The section or key looked up may be the result string's own text.
+TEST_F(IniLookup, TheResultStringMayHoldTheSectionOrKey) {
+  std::string path = write("[db]\ndb=host\nhost=db\n[host]\ndb=last\n");
+  tCFileIni o(path.c_str(), "rb");
+  tCString s("db");
+  EXPECT_EQ(o.GetValue("db", s, s), 1);
+  EXPECT_STREQ(s, "host");
+  EXPECT_EQ(o.GetValue(s, "db", s), 1);
+  EXPECT_STREQ(s, "last");
+  s = "none";
+  EXPECT_EQ(o.GetValue(s, "db", s), 0);
+  EXPECT_STREQ(s, "");
+}
+
 TEST_F(IniLookup, TheSizedGetStringRefusesAValueThatDoesNotFit) {
   std::string path = write("[db]\nhost=10.0.0.1\nempty=\n");
   tCFileIni o(path.c_str(), "rb");
