@@ -526,10 +526,14 @@ int tCString::Find(const char* pStr, int nStart) const {
   TAVO_ASSERT(nStart >= 0);
   if (nStart >= m_nLen) return -1;
   if (pStr[0] == '\0') return nStart;
+  // One pass over the text: the stored length bounds the search instead of
+  // a strlen of everything ahead, and a match found past a NUL is refused
+  // afterwards (the pattern holds no NUL, so no match spans one).
   const char* pFrom = m_pStr + nStart;
   PatternSearch oSearch(pStr, strlen(pStr));
-  const char* p = oSearch.next(pFrom, pFrom + strlen(pFrom));
-  return p != nullptr ? static_cast<int>(p - m_pStr) : -1;
+  const char* p = oSearch.next(pFrom, m_pStr + m_nLen);
+  if (p == nullptr || memchr(pFrom, '\0', static_cast<size_t>(p - pFrom)) != nullptr) return -1;
+  return static_cast<int>(p - m_pStr);
 }
 
 int tCString::ReverseFind(char ch) const {
