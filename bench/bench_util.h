@@ -100,6 +100,22 @@ inline void BM_CrtMallocFree(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// A large scratch block, the kind a sort of many strings takes for its
+// slots: per iteration one block of `bytes` allocated, one byte written in
+// every 4 KiB page, then freed.  Blocks this large are mapped by the heap
+// on their own, so this is the heap's and the pages' cost alone.
+inline void BM_CrtLargeBlock(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    char* p = static_cast<char*>(std::malloc(n));
+    if (p == nullptr) std::abort();
+    for (std::size_t i = 0; i < n; i += 4096) p[i] = static_cast<char>(i);
+    benchmark::DoNotOptimize(p);
+    std::free(p);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 inline int processId() {
 #ifdef _WIN32
   return _getpid();

@@ -5,6 +5,7 @@
 #include "bench_util.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -128,6 +129,12 @@ void BM_StdStableSortNoCase(benchmark::State& state) {
 }
 BENCHMARK(BM_StdStableSortNoCase)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The sorts' scratch block alone: 100,000 slots of a pointer and an 8-byte
+// key, twice (the slots and the merge's second half).
+BENCHMARK(tavo_bench::BM_CrtLargeBlock)
+    ->Arg(static_cast<int>(kSortCount * 2 * 16))
+    ->Unit(benchmark::kMillisecond);
+
 // ---- 100,000 appends ------------------------------------------------------------------
 
 void BM_tCString2Append(benchmark::State& state) {
@@ -151,6 +158,33 @@ void BM_StdVectorPushBack(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAppendCount));
 }
 BENCHMARK(BM_StdVectorPushBack)->Unit(benchmark::kMillisecond);
+
+// The floor of the appends in the same C runtime: per word an exact-size
+// realloc of the slots (one more, and the null after it) and an exact-size
+// copy of the word, all freed at the end - the library's own way of
+// working without the library.
+void BM_ExactSlotsAndCopies(benchmark::State& state) {
+  const std::vector<std::string> words = randomWords(kAppendCount, 2);
+  for (auto _ : state) {
+    char** pp = nullptr;
+    std::size_t n = 0;
+    for (const auto& w : words) {
+      auto q = static_cast<char**>(std::realloc(pp, (n + 2) * sizeof(char*)));
+      if (q == nullptr) std::abort();
+      pp = q;
+      const std::size_t nLen = std::strlen(w.c_str());
+      pp[n] = static_cast<char*>(std::malloc(nLen + 1));
+      if (pp[n] == nullptr) std::abort();
+      std::memcpy(pp[n], w.c_str(), nLen + 1);
+      pp[++n] = nullptr;
+    }
+    benchmark::DoNotOptimize(pp);
+    for (std::size_t i = 0; i < n; ++i) std::free(pp[i]);
+    std::free(pp);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kAppendCount));
+}
+BENCHMARK(BM_ExactSlotsAndCopies)->Unit(benchmark::kMillisecond);
 
 // The heap calls alone: as many blocks as the appends copy.
 BENCHMARK(tavo_bench::BM_CrtMallocFree)->Arg(static_cast<int>(kAppendCount))->Unit(benchmark::kMillisecond);

@@ -36,11 +36,16 @@ bool loginLib(tCMysql& m) {
          m.Login(s.host, s.user, s.pass, s.db, "", static_cast<unsigned>(s.port), nullptr, 0) == 1;
 }
 
-MYSQL* loginPeer() {
+// The peer's connection; with bConnectTimeout it gets the same connect
+// time-out as the library's handles (10 s), to tell that option's cost
+// from the library's own.
+MYSQL* loginPeer(bool bConnectTimeout = false) {
   const tavo_test::DbSettings& s = settings();
   if (!s.error.empty()) return nullptr;
   MYSQL* p = mysql_init(nullptr);
   if (p == nullptr) return nullptr;
+  const unsigned int nTimeoutSec = 10;
+  if (bConnectTimeout) mysql_options(p, MYSQL_OPT_CONNECT_TIMEOUT, &nTimeoutSec);
   if (mysql_real_connect(p, s.host, s.user, s.pass, s.db, static_cast<unsigned>(s.port), nullptr, 0) ==
       nullptr) {
     mysql_close(p);
@@ -166,9 +171,9 @@ void BM_tCMysqlQueryReadRows(benchmark::State& state) {
 }
 BENCHMARK(BM_tCMysqlQueryReadRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_ClientStoreResultRows(benchmark::State& state) {
+void storeResultRows(benchmark::State& state, bool bConnectTimeout) {
   static const bool bTable = makeReadTable();
-  MYSQL* p = loginPeer();
+  MYSQL* p = loginPeer(bConnectTimeout);
   if (!bTable || p == nullptr) {
     state.SkipWithError("no table or no connection");
     if (p != nullptr) mysql_close(p);
@@ -192,6 +197,12 @@ void BM_ClientStoreResultRows(benchmark::State& state) {
   mysql_close(p);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
+
+void BM_ClientStoreResultRows(benchmark::State& state) { storeResultRows(state, false); }
 BENCHMARK(BM_ClientStoreResultRows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The same reads on a connection made with the library's connect time-out.
+void BM_ClientStoreResultRowsConnectTimeout(benchmark::State& state) { storeResultRows(state, true); }
+BENCHMARK(BM_ClientStoreResultRowsConnectTimeout)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_util.h"
 #include "common/common.h"
 #include "tCString/tCString.h"
 #include "tCString2/tCString2.h"
@@ -160,6 +161,9 @@ void BM_StdStableSort(benchmark::State& state) {
 }
 BENCHMARK(BM_Str2sort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdStableSort)->Unit(benchmark::kMillisecond);
+// str2sort's scratch block alone (slots of a pointer and an 8-byte key,
+// twice).
+BENCHMARK(tavo_bench::BM_CrtLargeBlock)->Arg(kStrings * 2 * 16)->Unit(benchmark::kMillisecond);
 
 // The sorted vector and 1024 keys taken from it.
 struct SearchInput {

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -144,5 +145,47 @@ void BM_StdSearchHorspoolRepetitive(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StdSearchHorspoolRepetitive)->Range(1 << 16, 1 << 24)->Unit(benchmark::kMicrosecond);
+
+// ---- The C runtime's string calls ---------------------------------------------
+// What the searches and sorts above spend in the C runtime rather than in
+// their own loops, one pass each over the same sizes: Find measures the
+// text with strlen and jumps with memchr; strsort measures with strlen and
+// writes with memset; both benchmarks copy their input with memcpy.  The
+// runtimes differ most here (glibc's vector code against msvcrt.dll's).
+
+void BM_CrtStrlen(benchmark::State& state) {
+  const std::string text(static_cast<std::size_t>(state.range(0)), 'a');
+  for (auto _ : state) benchmark::DoNotOptimize(std::strlen(text.c_str()));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CrtStrlen)->Arg(1 << 24)->Unit(benchmark::kMicrosecond);
+
+void BM_CrtMemchr(benchmark::State& state) {
+  const std::string text(static_cast<std::size_t>(state.range(0)), 'a');
+  for (auto _ : state) benchmark::DoNotOptimize(std::memchr(text.data(), 'b', text.size()));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CrtMemchr)->Arg(1 << 24)->Unit(benchmark::kMicrosecond);
+
+void BM_CrtMemset(benchmark::State& state) {
+  std::string work(static_cast<std::size_t>(state.range(0)), 'a');
+  for (auto _ : state) {
+    std::memset(&work[0], 'x', work.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CrtMemset)->Arg(1 << 24)->Unit(benchmark::kMicrosecond);
+
+void BM_CrtMemcpy(benchmark::State& state) {
+  const std::string text(static_cast<std::size_t>(state.range(0)), 'a');
+  std::string work(text.size(), 'b');
+  for (auto _ : state) {
+    std::memcpy(&work[0], text.data(), text.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_CrtMemcpy)->Arg(1 << 24)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
