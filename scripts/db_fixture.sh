@@ -12,6 +12,10 @@
 #       already set, that server's settings are copied instead and nothing
 #       is started.  A watcher stops the server when ctest (the caller) ends,
 #       so an interrupted run leaves nothing running either.
+#       Where no server can be had (no mariadbd) and TAVO_DB_OPTIONAL is 1
+#       (a Debian package build, which may lack mariadb-server), the
+#       settings say Skip= with the reason instead, and the database tests
+#       report themselves skipped; anywhere else a missing server fails.
 #   scripts/db_fixture.sh cleanup BUILD   stops the server (nested ones too)
 #       and removes its folder, the watcher and the copied settings
 set -euo pipefail
@@ -42,6 +46,13 @@ case "$cmd" in
       [ -z "${TAVO_DB_SCRATCH:-}" ] || printf 'Scratch=%s\n' "$TAVO_DB_SCRATCH" >>"$ini"
       printf 'external\n\n' >"$record"
       echo "database tests use the server of $TAVO_DB_INI"
+      exit 0
+    fi
+    # (mariadb_server.sh looks for mariadbd the same way.)
+    if [ "${TAVO_DB_OPTIONAL:-0}" = 1 ] && ! command -v mariadbd >/dev/null; then
+      printf '[db]\nSkip=no database server here: mariadbd not found (Debian: mariadb-server)\n' >"$ini"
+      printf 'external\n\n' >"$record"
+      echo "database tests skipped: mariadbd not found (Debian: mariadb-server)"
       exit 0
     fi
     dir=$(mktemp -d /tmp/tavo_mariadb.XXXXXX)

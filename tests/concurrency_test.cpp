@@ -281,7 +281,7 @@ class Gate {
 tavo_test::DbSettings dbSettings() {
   if (!tavo_test::dbServerExpected()) {
     tavo_test::DbSettings s;
-    s.error = "no database server: TAVO_DB_INI is not set (scripts/test.sh sets it)";
+    s.error = tavo_test::dbNoServerReason();
     return s;
   }
   return tavo_test::readDbSettings(tavo_test::dbIniPath());

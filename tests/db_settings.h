@@ -42,9 +42,30 @@ inline std::string dbScratchDir() {
   return "/tmp";
 }
 
-// A server is expected when its settings are given or when running in CI,
-// where a missing server is a failure, never a reason to skip.
-inline bool dbServerExpected() { return dbIniPath() != nullptr || std::getenv("CI") != nullptr; }
+// Why the database tests are skipped when the settings say so (Skip=, as
+// scripts/db_fixture.sh writes it where no server can be had); empty when
+// they run.
+inline std::string dbSkipReason() {
+  char reason[512];
+  tCFileIni oIni;
+  if (dbIniPath() != nullptr && oIni.Open(dbIniPath(), "rb") &&
+      oIni.GetString("db", "Skip", reason, sizeof reason))
+    return reason;
+  return "";
+}
+
+// A server is expected when its settings are given (and do not say to
+// skip) or when running in CI, where a missing server is a failure, never a
+// reason to skip.
+inline bool dbServerExpected() {
+  return (dbIniPath() != nullptr && dbSkipReason().empty()) || std::getenv("CI") != nullptr;
+}
+
+// Why there is no server, for a test that skips without one.
+inline std::string dbNoServerReason() {
+  const std::string skip = dbSkipReason();
+  return skip.empty() ? "no database server: TAVO_DB_INI is not set (scripts/test.sh sets it)" : skip;
+}
 
 // Reads the settings of `pIni` (section [db]).
 inline DbSettings readDbSettings(const char* pIni) {

@@ -151,7 +151,7 @@ class MysqlDb : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!tavo_test::dbServerExpected()) {
-      GTEST_SKIP() << "no database server: TAVO_DB_INI is not set (scripts/test.sh sets it)";
+      GTEST_SKIP() << tavo_test::dbNoServerReason();
     }
     s_ = tavo_test::readDbSettings(tavo_test::dbIniPath());
     ASSERT_EQ(s_.error, "");

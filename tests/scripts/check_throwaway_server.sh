@@ -7,7 +7,10 @@
 #     (umask 077): the folder and the login file with the password are
 #     neither group- nor world-readable;
 #   - run as root, root's own files stay in a folder root owns, and only
-#     the server's folder belongs to the server's user.
+#     the server's folder belongs to the server's user;
+#   - where no mariadbd can be found, the ctest fixture (db_fixture.sh)
+#     fails, unless TAVO_DB_OPTIONAL=1 (a Debian package build) lets it
+#     write settings that tell the database tests to skip, with the reason.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/tavo_srvcheck.XXXXXX)
@@ -46,4 +49,16 @@ took=$(( $(date +%s) - start ))
 if stat_line=$(cat "/proc/$server/stat" 2>/dev/null) && [[ $stat_line == *"(mariadbd) "[^Z]* ]]; then
   fail "the server (pid $server) is still running"
 fi
-echo "check_throwaway_server: ok (SIGTERM acted on in ${took}s)"
+# No server to be had: a PATH without the folders mariadbd lives in.
+mkdir "$work/nodb"
+if PATH=/usr/bin:/bin "$root/scripts/db_fixture.sh" setup "$work/nodb" >"$work/nodb.out" 2>&1; then
+  "$root/scripts/db_fixture.sh" cleanup "$work/nodb" || true
+  fail "the fixture passed without any server"
+fi
+TAVO_DB_OPTIONAL=1 PATH=/usr/bin:/bin "$root/scripts/db_fixture.sh" setup "$work/nodb" >"$work/nodb.out" 2>&1 ||
+  { cat "$work/nodb.out" >&2; fail "TAVO_DB_OPTIONAL=1: the fixture failed without a server"; }
+grep -qx 'Skip=no database server here: mariadbd not found (Debian: mariadb-server)' "$work/nodb/tavo_db.ini" ||
+  fail "TAVO_DB_OPTIONAL=1: the settings do not say why the database tests skip"
+"$root/scripts/db_fixture.sh" cleanup "$work/nodb"
+[ ! -e "$work/nodb/tavo_db.ini" ] || fail "cleanup left the skipping settings behind"
+echo "check_throwaway_server: ok (SIGTERM acted on in ${took}s; without a server the fixture fails or, when allowed, says to skip)"
