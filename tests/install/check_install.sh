@@ -23,7 +23,9 @@ cmake -S "$consumer_src" -B "$work/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/nu
 cmake --build "$work/build" >/dev/null
 LD_LIBRARY_PATH="$prefix/lib:$prefix/lib/x86_64-linux-gnu" "$work/build/consumer"
 
-libdir=$(ls -d "$prefix"/lib*/pkgconfig | head -n1)
+# lib/pkgconfig, or lib/<multiarch>/pkgconfig where the build installs into
+# a multiarch library folder (a Debian package build).
+libdir=$(find "$prefix" -type d -path "$prefix/lib*/pkgconfig" | head -n1)
 export PKG_CONFIG_PATH=$libdir
 flags=$(pkg-config --cflags --libs tavo)
 eval "c++ -std=c++17 -o \"\$work/consumer_pc\" \"\$consumer_src/main.cpp\" $flags"
