@@ -9,7 +9,8 @@
 # check fails when a symbol was removed or changed (programs built against
 # libtavo.so.2 would break), and also when symbols were only added without the
 # baseline being updated.  A commit that adds to the interface runs
-# `scripts/abi.sh update` and commits the new baseline with the change; a
+# `scripts/abi.sh update` and commits the new baseline (and the Debian
+# symbols file it rewrites from the same build) with the change; a
 # removal or change needs a new SONAME instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,8 @@ if [ "$mode" = update ]; then
   mkdir -p abi
   cp "$work/current.abi" "$baseline"
   echo "abi: baseline written to $baseline"
+  # The Debian symbols file follows the same build (scripts/symbols.sh).
+  scripts/symbols.sh update "$lib"
   exit 0
 fi
 

@@ -7,8 +7,10 @@
 #   fuzz:    clang 14 and its sanitizer and libFuzzer runtimes (scripts/fuzz.sh)
 #   coverage: gcovr (scripts/coverage.sh, which also needs test)
 #   plot:    gnuplot and what the benchmark build needs, for scripts/growth.sh
-#   package: dpkg-dev (dpkg-shlibdeps computes the packages' dependencies)
-#   and lintian, which checks them
+#   package: dpkg-dev and debhelper (dpkg-buildpackage over debian/), the
+#   rest of the package's Build-Depends (GoogleTest, for the tests run
+#   inside the build, and the MariaDB server they start), and lintian,
+#   which checks the results
 #   doc:     Doxygen for scripts/doc.sh
 #   abi:     abigail-tools (abidw, abidiff) for scripts/abi.sh
 #   windows: the 32- and 64-bit Windows cross builds and their tests:
@@ -52,7 +54,7 @@ for task in "$@"; do
     doc) pkgs+=(doxygen) ;;
     fresh) pkgs+=(debootstrap git) ;;
     abi) pkgs+=(abigail-tools) ;;
-    package) pkgs+=(dpkg-dev lintian) ;;
+    package) pkgs+=(dpkg-dev debhelper lintian libgtest-dev pkgconf mariadb-server) ;;
     windows) pkgs+=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest wine wine32:i386 libgnutls30:i386
         wine64 dpkg-dev xz-utils openssl)
       sources+=(mariadb) ;;
