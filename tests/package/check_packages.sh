@@ -49,7 +49,8 @@ rm -rf "$work/clone" "$work/clone-out"
 # ---- The build, with the tests ---------------------------------------------
 dirty=()
 [ -z "$(git status --porcelain)" ] || dirty=(--allow-dirty)
-mapfile -t built < <(scripts/package.sh "${dirty[@]}")
+listed=$(scripts/package.sh "${dirty[@]}") || fail "scripts/package.sh failed"
+mapfile -t built <<<"$listed"
 debs=("${built[@]:0:3}")
 changes=${built[4]}
 echo "packages: ${built[*]}"
@@ -113,7 +114,8 @@ LD_LIBRARY_PATH="$libdir" "$work/consumer_alone"
 # ---- Reproducible ----------------------------------------------------------
 mkdir "$work/first"
 cp "${debs[@]}" "$work/first/"
-mapfile -t again < <(scripts/package.sh "${dirty[@]}" --nocheck --out build/pkg-again)
+listed=$(scripts/package.sh "${dirty[@]}" --nocheck --out build/pkg-again) || fail "the second build failed"
+mapfile -t again <<<"$listed"
 for deb in "${again[@]:0:3}"; do
   cmp -s "$deb" "$work/first/$(basename "$deb")" ||
     fail "$(basename "$deb") differs between two builds of the same commit (diffoscope tells how)"

@@ -51,7 +51,7 @@ if stat_line=$(cat "/proc/$server/stat" 2>/dev/null) && [[ $stat_line == *"(mari
 fi
 # No server to be had: a PATH without the folders mariadbd lives in.
 mkdir "$work/nodb"
-if PATH=/usr/bin:/bin "$root/scripts/db_fixture.sh" setup "$work/nodb" >"$work/nodb.out" 2>&1; then
+if TAVO_DB_OPTIONAL=0 PATH=/usr/bin:/bin "$root/scripts/db_fixture.sh" setup "$work/nodb" >"$work/nodb.out" 2>&1; then
   "$root/scripts/db_fixture.sh" cleanup "$work/nodb" || true
   fail "the fixture passed without any server"
 fi
