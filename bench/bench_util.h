@@ -102,8 +102,9 @@ inline void BM_CrtMallocFree(benchmark::State& state) {
 
 // A large scratch block, the kind a sort of many strings takes for its
 // slots: per iteration one block of `bytes` allocated, one byte written in
-// every 4 KiB page, then freed.  Blocks this large are mapped by the heap
-// on their own, so this is the heap's and the pages' cost alone.
+// every 4 KiB page, then freed: the heap's and the pages' cost alone.
+// Wine's heap maps each such block anew; glibc's hands back the pages of
+// the one just freed.
 inline void BM_CrtLargeBlock(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {

@@ -91,7 +91,8 @@ class TAVO_API tCFileConf : public tCFile {
   ///@}
 
   /// \name Lookups
-  /// Each empties its output string first; the object must be open.
+  /// Each leaves its output string empty when it finds nothing; the object
+  /// must be open.
   ///@{
 
   /// Looks for the first entry whose key equals `pKey` byte for byte;

@@ -28,31 +28,31 @@ struct DbSettings {
 // The INI file named by TAVO_DB_INI, or null when it is not set.
 inline const char* dbIniPath() { return std::getenv("TAVO_DB_INI"); }
 
+// The key `pKey` of section [db] of the settings file; empty when there is
+// no file or no such key.
+inline std::string dbSetting(const char* pKey) {
+  char value[512];
+  tCFileIni oIni;
+  if (dbIniPath() != nullptr && oIni.Open(dbIniPath(), "rb") &&
+      oIni.GetString("db", pKey, value, sizeof value))
+    return value;
+  return "";
+}
+
 // Where a test starts servers of its own, so that they are stopped with
 // the throwaway server: TAVO_DB_SCRATCH (scripts/with_mariadb.sh), or the
 // Scratch key of the settings file (the ctest fixture,
 // scripts/db_fixture.sh); "/tmp" when neither names one.
 inline std::string dbScratchDir() {
   if (const char* p = std::getenv("TAVO_DB_SCRATCH")) return p;
-  char dir[512];
-  tCFileIni oIni;
-  if (dbIniPath() != nullptr && oIni.Open(dbIniPath(), "rb") &&
-      oIni.GetString("db", "Scratch", dir, sizeof dir))
-    return dir;
-  return "/tmp";
+  const std::string dir = dbSetting("Scratch");
+  return dir.empty() ? "/tmp" : dir;
 }
 
 // Why the database tests are skipped when the settings say so (Skip=, as
 // scripts/db_fixture.sh writes it where no server can be had); empty when
 // they run.
-inline std::string dbSkipReason() {
-  char reason[512];
-  tCFileIni oIni;
-  if (dbIniPath() != nullptr && oIni.Open(dbIniPath(), "rb") &&
-      oIni.GetString("db", "Skip", reason, sizeof reason))
-    return reason;
-  return "";
-}
+inline std::string dbSkipReason() { return dbSetting("Skip"); }
 
 // A server is expected when its settings are given (and do not say to
 // skip) or when running in CI, where a missing server is a failure, never a
